@@ -5,6 +5,7 @@ import {
   insideColumns,
   trimColumnBar,
   trimColumnValues,
+  trimLengthText,
   trimSelectionShapes,
   trimTimeAtX,
 } from "./trimOverview";
@@ -92,5 +93,14 @@ describe("trim overview selection", () => {
     { x: 900, timeSec: 360 },
   ])("x $x is time $timeSec, clamped to the clip", ({ x, timeSec }) => {
     expect(trimTimeAtX(x, durationSec)).toBe(timeSec);
+  });
+});
+
+describe("trim length reading", () => {
+  it.each([
+    { trim: { inSec: 0, outSec: 4 }, tempoBpm: 120, text: "4.00s · 2.00 bars @ 120 BPM" },
+    { trim: { inSec: 0.5, outSec: 2.125 }, tempoBpm: 93.5, text: "1.63s · 0.63 bars @ 94 BPM" },
+  ])("$trim at $tempoBpm BPM reads $text", ({ trim, tempoBpm, text }) => {
+    expect(trimLengthText(trim, tempoBpm)).toBe(text);
   });
 });

@@ -1,7 +1,7 @@
 // Geometry of the trim panel's overview: the raw clip's column peaks, the selection's
 // shading and the two handles, in drawing units of 720 × 64.
 
-import { clamp } from "../analysis/round";
+import { clamp, roundHalfUp } from "../analysis/round";
 import type { AudioClip } from "../audio/clip";
 import type { TrimSelection } from "../groove/model";
 
@@ -134,4 +134,13 @@ export function trimSelectionShapes(trim: TrimSelection, durationSec: number): T
     inTab: { x: inX, y: 0, width: HANDLE_TAB_WIDTH, height: HANDLE_TAB_HEIGHT },
     outTab: { x: outX - HANDLE_TAB_WIDTH, y: 0, width: HANDLE_TAB_WIDTH, height: HANDLE_TAB_HEIGHT },
   };
+}
+
+const twoDecimals = (x: number) => (roundHalfUp(x * 100) / 100).toFixed(2);
+
+/** The trim header's reading: length in seconds and in bars (bar = 240 / tempo s) at the tempo. */
+export function trimLengthText(trim: TrimSelection, tempoBpm: number): string {
+  const lengthSec = trim.outSec - trim.inSec;
+  const bars = lengthSec / (240 / tempoBpm);
+  return `${twoDecimals(lengthSec)}s · ${twoDecimals(bars)} bars @ ${roundHalfUp(tempoBpm)} BPM`;
 }
