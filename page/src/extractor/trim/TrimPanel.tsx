@@ -62,7 +62,7 @@ export function TrimPanel({ rawClip, trim, tempoBpm, onModel, onApply }: TrimPan
           <button
             key={bars}
             type="button"
-            class="trim-button"
+            class="trim-action"
             data-trim-bars={bars}
             disabled={!isTrimBarsOffered(model, bars, tempoBpm)}
             onClick={() => onModel((m) => selectTrimBars(m, bars, tempoBpm))}
@@ -70,14 +70,14 @@ export function TrimPanel({ rawClip, trim, tempoBpm, onModel, onApply }: TrimPan
             {bars === 1 ? "1 bar" : `${bars} bars`}
           </button>
         ))}
-        <button type="button" class="trim-button" data-trim-full onClick={() => onModel(selectTrimFull)}>
+        <button type="button" class="trim-action" data-trim-full onClick={() => onModel(selectTrimFull)}>
           Full
         </button>
         <span class="trim-spacer" />
-        <button type="button" class="trim-button" data-trim-cancel onClick={() => onModel(closeTrim)}>
+        <button type="button" class="trim-action" data-trim-cancel onClick={() => onModel(closeTrim)}>
           Cancel
         </button>
-        <button type="button" class="trim-button trim-apply" data-trim-apply onClick={() => onApply()}>
+        <button type="button" class="trim-action trim-apply" data-trim-apply onClick={() => onApply()}>
           Apply trim
         </button>
       </div>
