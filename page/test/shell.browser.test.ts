@@ -80,7 +80,7 @@ describe("start-up", () => {
   it("without a backend still starts and loads the default starter loop", async () => {
     const { page, console, close } = await open("", null);
     await expect.poll(() => loadId(page)).toBe("-1");
-    await expect.poll(() => page.locator(".placeholder-note").textContent()).toBe("Demo Loop 94");
+    await expect.poll(() => page.locator('[data-role="source-name"]').textContent()).toBe("Demo Loop 94");
     expect(await page.evaluate(() => typeof (window as any).__JUCE__)).toBe("undefined");
     // The shim's calls go nowhere and do not throw.
     await page.evaluate(() => (window as any).ostrelDesktop.saveMidi({ filename: "a.mid", base64: "AA==" }));
@@ -95,7 +95,7 @@ describe("session restore", () => {
   it("loads a starter loop by name without fetching restore.wav", async () => {
     const { page, close } = await open("", restore({ demo: true, name: "Demo Loop 128" }));
     await expect.poll(() => loadId(page)).toBe("500000");
-    await expect.poll(() => page.locator(".placeholder-note").textContent()).toBe("Demo Loop 128");
+    await expect.poll(() => page.locator('[data-role="source-name"]').textContent()).toBe("Demo Loop 128");
     expect(server.requests).toContain("demo-loop-128.wav");
     expect(server.requests).not.toContain("restore.wav");
     await close();
@@ -105,7 +105,7 @@ describe("session restore", () => {
     server.routes.set("restore.wav", clickWav(0.5));
     const { page, close } = await open("", restore({}));
     await expect.poll(() => loadId(page)).toBe("500000");
-    await expect.poll(() => page.locator(".placeholder-note").textContent()).toBe("My Loop");
+    await expect.poll(() => page.locator('[data-role="source-name"]').textContent()).toBe("My Loop");
     expect(server.requests).toContain("restore.wav");
     await close();
   });

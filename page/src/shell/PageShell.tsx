@@ -7,14 +7,14 @@ import type { ShellModel } from "./model.ts";
 import type { ExtractorSlotProps } from "./slots.ts";
 import { TopBar } from "./TopBar.tsx";
 import { useShellState } from "./useShellState.ts";
-import { ExtractorPlaceholder } from "./ExtractorPlaceholder.tsx";
+import { ExtractorView } from "../extractor/ExtractorView.tsx";
 
 export interface PageShellProps {
   model: ShellModel;
   Extractor?: ComponentType<ExtractorSlotProps>;
 }
 
-export function PageShell({ model, Extractor = ExtractorPlaceholder }: PageShellProps) {
+export function PageShell({ model, Extractor = ExtractorView }: PageShellProps) {
   const state = useShellState(model);
   // Child effects run before this one, so the view's first reports precede "ready".
   useEffect(() => {
