@@ -38,7 +38,7 @@ function createStore(props: { current: ExtractorSlotProps }): ExtractorStore {
     {
       uiState: (json) => props.current.onUiState(json),
       exportState: (filename, base64) => props.current.onExportState(filename, base64),
-      sourceAudio: (name, bpm, clip) => props.current.onSourceAudio(name, bpm, clip),
+      sourceAudio: (name, bpm, clip, trimmed) => props.current.onSourceAudio(name, bpm, clip, trimmed),
     },
   );
 }

@@ -1,34 +1,12 @@
-// Stand-ins for the groove panels, the trim panel, the drop zone and the file picker
-// until those components land; each keeps the interface the real one has.
+// The parts of the view built beside it, in one place: the drop zone and picker, the trim
+// panel, and a stand-in for the groove panels until they land (same interface).
 
-import type { ComponentChildren } from "preact";
-import type { AudioClip } from "../audio/clip";
 import type { DrumMap } from "../drummaps/drumMaps";
-import type { DerivedGroove, GrooveEditState, GrooveModel, TrimSelection } from "../groove";
+import type { DerivedGroove, GrooveEditState, GrooveModel } from "../groove";
 import type { GestureToken } from "../groove/history";
 
-export interface DroppedFile {
-  name: string;
-  data: ArrayBuffer;
-}
-
-export function DropZone({ children }: { onFile(file: DroppedFile): void; onNoAudio(): void; children: ComponentChildren }) {
-  return <>{children}</>;
-}
-
-export function FilePicker(_: { onFile(file: DroppedFile): void }) {
-  return null;
-}
-
-export function TrimPanel(_: {
-  rawClip: AudioClip;
-  trim: TrimSelection;
-  tempoBpm: number;
-  onModel(change: (model: GrooveModel) => GrooveModel): void;
-  onApply(): void;
-}) {
-  return null;
-}
+export { DropZone, FilePicker, type DroppedFile } from "./drop";
+export { TrimPanel } from "./trim/TrimPanel";
 
 export function GroovePanels(_: {
   derived: DerivedGroove;

@@ -36,7 +36,7 @@ function setup(storedMap?: string) {
     {
       uiState: (json) => reports.push(["uiState", JSON.parse(json)]),
       exportState: (filename, base64) => reports.push(["exportState", filename, base64.length > 0]),
-      sourceAudio: (name, bpm, c) => reports.push(["sourceAudio", name, bpm, c.length]),
+      sourceAudio: (name, bpm, c, trimmed) => reports.push(["sourceAudio", name, bpm, c.length, ...(trimmed ? ["trimmed"] : [])]),
     },
   );
   const taken = () => reports.splice(0);
@@ -146,7 +146,7 @@ describe("extractor store", () => {
     expect(store.get().source.trim).toEqual({ inSec: 1, outSec: 4 });
     taken();
     store.applyTrim();
-    expect(taken().filter((r) => r[0] === "sourceAudio")).toEqual([["sourceAudio", "take", 120, 3 * 44100]]);
+    expect(taken().filter((r) => r[0] === "sourceAudio")).toEqual([["sourceAudio", "take", 120, 3 * 44100, "trimmed"]]);
     expect([store.get().source.trim, store.canUndo, store.get().edits.feelTiming]).toEqual([undefined, false, 50]);
   });
 

@@ -23,7 +23,7 @@ import { buildExport, exportFileName } from "../writers";
 export interface ExtractorReports {
   uiState(json: string): void;
   exportState(filename: string, base64: string): void;
-  sourceAudio(name: string, bpm: number | null, clip: AudioClip): void;
+  sourceAudio(name: string, bpm: number | null, clip: AudioClip, trimmed?: boolean): void;
 }
 
 export interface ExtractorServices extends Omit<LoadServices, "onSourceAudio"> {
@@ -221,7 +221,7 @@ export class ExtractorStore {
     this.keptTrim = undefined;
     this.set(next);
     const clip = next.source.sourceClip;
-    if (clip && clip !== before) this.reports.sourceAudio(next.source.sourceName, next.edits.bpmOverride, clip);
+    if (clip && clip !== before) this.reports.sourceAudio(next.source.sourceName, next.edits.bpmOverride, clip, true);
   }
 
   /** The first reports: the initial edit state, then the export (nothing yet). */

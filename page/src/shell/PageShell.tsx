@@ -32,7 +32,7 @@ export function PageShell({ model, Extractor = ExtractorView }: PageShellProps) 
           active={extractorActive}
           onExportState={(filename, base64) => model.reportExportState(filename, base64)}
           onUiState={(json) => model.reportUiState(json)}
-          onSourceAudio={(name, bpm, clip) => model.reportSourceAudio(name, bpm, clip)}
+          onSourceAudio={(name, bpm, clip, trimmed) => model.reportSourceAudio(name, bpm, clip, trimmed)}
         />
       </main>
       {!extractorActive && <main class="library" />}

@@ -193,6 +193,16 @@ describe("session restore", () => {
     expect(h.logged).toEqual([]);
   });
 
+  it("keeps reporting a restored trimmed starter loop with its own audio", async () => {
+    const h = harness();
+    await h.model.start();
+    await h.model.restore(saved({ name: "Demo Loop 94", bpm: 94 }));
+    expect(h.fetched.at(-1)).toBe("restore.wav");
+    h.model.reportSourceAudio("Demo Loop 94", 94, makeClip(44100, [new Float32Array(4)]));
+    expect(h.emitted.at(-1)).toMatchObject({ type: "sourceAudio", demo: false, name: "Demo Loop 94" });
+    expect(h.emitted.at(-1)).toHaveProperty("wavBase64");
+  });
+
   it("falls back to the list's first loop for a starter name it does not know", async () => {
     const h = harness();
     await h.model.start();
@@ -254,8 +264,12 @@ describe("reports of the extraction view", () => {
     await h.model.start();
     h.model.reportSourceAudio("Demo Loop 128", 128, clip);
     h.model.reportSourceAudio("dropped.wav", null, clip);
+    h.model.reportSourceAudio("Demo Loop 128", 128, clip, true);
     expect(h.emitted[1]).toEqual({ type: "sourceAudio", demo: true, name: "Demo Loop 128", bpm: 128 });
     expect(h.emitted[2]).toMatchObject({ type: "sourceAudio", demo: false, name: "dropped.wav", bpm: 0 });
+    // A trimmed starter loop keeps its cut audio with the session.
+    expect(h.emitted[3]).toMatchObject({ type: "sourceAudio", demo: false, name: "Demo Loop 128", bpm: 128 });
+    expect(h.emitted[3]).toHaveProperty("wavBase64");
     expect(Buffer.from((h.emitted[2] as { wavBase64: string }).wavBase64, "base64").length).toBe(48);
   });
 

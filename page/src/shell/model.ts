@@ -48,6 +48,8 @@ export class ShellModel {
   private started = false;
   /** Settles when the service's starter list has replaced the built-in one, or failed to. */
   private starterList: Promise<void> = Promise.resolve();
+  /** Name of a session restored from its own audio (a trimmed starter loop keeps its name). */
+  private restoredOwnAudio?: string;
 
   constructor(
     private readonly deps: ShellDeps,
@@ -129,6 +131,7 @@ export class ShellModel {
       const url = restoreAudioUrl(payload, this.current.starterLoops);
       if (url === null) throw new Error("no starter loop to restore");
       const data = await this.deps.fetchBytes(url);
+      this.restoredOwnAudio = payload.demo ? undefined : payload.name;
       this.update({
         loadRequest: { id: RESTORE_ID, name: payload.name, data, bpm: payload.bpm > 0 ? payload.bpm : null },
       });
@@ -148,9 +151,10 @@ export class ShellModel {
     this.deps.bridge.emit({ type: "exportState", filename, base64 });
   }
 
-  reportSourceAudio(name: string, bpm: number | null, clip: AudioClip): void {
+  reportSourceAudio(name: string, bpm: number | null, clip: AudioClip, trimmed = false): void {
     if (!this.deps.bridge.connected()) return; // nobody to keep it: skip the WAV encoding
-    this.deps.bridge.emit(sourceAudioMessage(name, bpm, clip, this.current.starterLoops));
+    const ownAudio = trimmed || name === this.restoredOwnAudio;
+    this.deps.bridge.emit(sourceAudioMessage(name, bpm, clip, this.current.starterLoops, ownAudio));
   }
 
   openExternal(url: string): void {

@@ -12,5 +12,6 @@ export interface ExtractorSlotProps {
   active: boolean;
   onExportState(filename: string, base64: string): void;
   onUiState(json: string): void;
-  onSourceAudio(name: string, bpm: number | null, clip: AudioClip): void;
+  /** `trimmed`: the audio is a trim of the named source, so it must be kept as audio. */
+  onSourceAudio(name: string, bpm: number | null, clip: AudioClip, trimmed?: boolean): void;
 }
