@@ -1,0 +1,16 @@
+// The MIDI Out operations as changes of the groove model.
+
+import type { GrooveAnalysis } from "../../grid/types";
+import { moveNote, removeNote, removeVoices, updateEdits, type GrooveModel } from "../../groove";
+import type { GrooveEditState } from "../../groove/types";
+import type { NoteMove, NoteRemoval } from "../../gestures/midiOutGesture";
+
+export function applyMoves(edits: GrooveEditState, analysis: GrooveAnalysis, moves: readonly NoteMove[]): GrooveEditState {
+  return moves.reduce((e, m) => moveNote(e, analysis, m.hit, m.timeSec, m.lane), edits);
+}
+
+export function applyRemovals(model: GrooveModel, removals: readonly NoteRemoval[]): GrooveModel {
+  return updateEdits(model, (edits) =>
+    removals.reduce((e, r) => (r.lanes === "all" ? removeNote(e, r.hit) : removeVoices(e, r.hit, r.lanes)), edits),
+  );
+}
