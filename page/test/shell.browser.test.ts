@@ -49,7 +49,8 @@ describe("start-up", () => {
     const { page, close } = await open();
     await page.waitForFunction(() => (window as any).__emitted.some((e: any) => e.payload.type === "ready"));
     const emitted = await page.evaluate(() => (window as any).__emitted);
-    expect(emitted.map((e: any) => e.payload.type)).toEqual(["uiState", "exportState", "ready"]);
+    // The view's own reports of the loaded loop may follow at once.
+    expect(emitted.map((e: any) => e.payload.type).slice(0, 3)).toEqual(["uiState", "exportState", "ready"]);
     expect(emitted.every((e: any) => e.id === "tnToNative")).toBe(true);
     expect(JSON.parse(emitted[0].payload.json)).toMatchObject({ sensitivity: 0.5, gridDiv: 4, mapId: "gm" });
     expect(emitted[1].payload).toEqual({ type: "exportState", filename: "", base64: "" });

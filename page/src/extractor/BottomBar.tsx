@@ -1,6 +1,6 @@
 // The bottom bar: "Sensitivity", "Grid", "Pocket", "Dynamics", "Export Map" and the Export button.
 
-import { memo } from "preact/compat";
+import { memo } from "./memo";
 import { roundHalfUp } from "../analysis/round";
 import { AUDIO_EXPORTS, DRUM_MAPS } from "../drummaps/drumMaps";
 import { GRID_CHOICES } from "../grid/types";

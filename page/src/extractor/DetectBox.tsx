@@ -1,6 +1,6 @@
 // Detect settings: Layered or Single, the three voice balances, "Reset", and the pin note.
 
-import { memo } from "preact/compat";
+import { memo } from "./memo";
 import type { Voice, VoiceGains } from "../analysis/types";
 import { roundHalfUp } from "../analysis/round";
 import { LANE_COLOURS } from "../displays/colour";

@@ -35,7 +35,7 @@ export function Slider({ label, min, max, value, title, colour, control, newGest
         style={colour ? { accentColor: colour } : undefined}
         onPointerDown={() => (gesture.current = newGesture())}
         onPointerUp={() => (gesture.current = undefined)}
-        onChange={() => (gesture.current = undefined)}
+        onPointerCancel={() => (gesture.current = undefined)}
         onInput={(event) => onValue(Number(event.currentTarget.value), gesture.current)}
         onDblClick={onDoubleClick}
       />

@@ -2,7 +2,7 @@
 // "✂ Trim", the Detect box and the "Drop a loop" picker.
 
 import type { ComponentChildren } from "preact";
-import { memo } from "preact/compat";
+import { memo } from "./memo";
 import type { VoiceGains } from "../analysis/types";
 import { setBpmOverride, updateEdits } from "../groove";
 import type { ExtractorStore } from "./store";

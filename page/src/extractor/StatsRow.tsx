@@ -1,6 +1,6 @@
 // Six statistics tiles of the muted groove.
 
-import { memo } from "preact/compat";
+import { memo } from "./memo";
 import { statTileColour } from "../displays/colour";
 import type { Groove, StatTile } from "../groove";
 

@@ -1,0 +1,354 @@
+// The extraction view in Chromium, driven by real pointer and keyboard input against the
+// built page with a fake native side: every gesture must end in the right model change and
+// the right "uiState" / "exportState" (and "sourceAudio", "saveExport", "dragExport").
+
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Browser, Locator, Page } from "playwright-core";
+import { makeClip } from "../src/audio/clip.ts";
+import { clipToWav } from "../src/audio/wav.ts";
+import { ROOT, clickWav, fakeBackendScript, launchChromium, startServer, type StaticServer } from "./harness.ts";
+
+let browser: Browser;
+let server: StaticServer;
+
+beforeAll(async () => {
+  execFileSync(join(ROOT, "scripts/build-page.sh"), { stdio: "ignore" });
+  server = await startServer();
+  browser = await launchChromium();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+interface Payload {
+  type: string;
+  [field: string]: unknown;
+}
+
+interface View {
+  page: Page;
+  errors: string[];
+  close(): Promise<void>;
+}
+
+/** A fresh page with the fake backend, the default starter loop analysed. */
+async function openView(restore?: unknown): Promise<View> {
+  const context = await browser.newContext({ viewport: { width: 1100, height: 1400 } });
+  const page = await context.newPage();
+  const errors: string[] = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  await page.addInitScript({ content: fakeBackendScript(restore) });
+  await page.goto(`${server.origin}/`);
+  await page.waitForSelector('.extractor-view[data-state="analysed"]');
+  return { page, errors, close: () => context.close() };
+}
+
+const sent = (page: Page, type?: string): Promise<Payload[]> =>
+  page.evaluate((t) => (window as any).__emitted.map((e: any) => e.payload).filter((p: Payload) => !t || p.type === t), type);
+
+const forget = (page: Page) => page.evaluate(() => ((window as any).__emitted.length = 0));
+
+/** Waits until `count` messages of the type have been sent since the last forget. */
+async function waitSent(page: Page, type: string, count = 1): Promise<Payload[]> {
+  await page.waitForFunction(
+    ([t, n]) => (window as any).__emitted.filter((e: any) => e.payload.type === t).length >= (n as number),
+    [type, count] as const,
+  );
+  return sent(page, type);
+}
+
+async function lastUiState(page: Page): Promise<Record<string, any>> {
+  const states = await sent(page, "uiState");
+  return JSON.parse(states.at(-1)!.json as string);
+}
+
+/** The edit state an action ends in (it must send at least one "uiState"). */
+async function uiStateAfter(page: Page, action: () => Promise<unknown>): Promise<Record<string, any>> {
+  await forget(page);
+  await action();
+  const states = await waitSent(page, "uiState");
+  return JSON.parse(states.at(-1)!.json as string);
+}
+
+async function centre(locator: Locator): Promise<{ x: number; y: number }> {
+  const box = (await locator.boundingBox())!;
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+/** Where on a range input the thumb sits for a value (Chromium's 14 px thumb). */
+async function sliderPoint(slider: Locator, value: number): Promise<{ x: number; y: number }> {
+  const box = (await slider.boundingBox())!;
+  const [min, max] = await slider.evaluate((input: HTMLInputElement) => [Number(input.min), Number(input.max)]);
+  const thumb = 14;
+  return { x: box.x + thumb / 2 + ((value - min) / (max - min)) * (box.width - thumb), y: box.y + box.height / 2 };
+}
+
+async function dragSlider(page: Page, slider: Locator, from: number, to: number): Promise<void> {
+  const start = await sliderPoint(slider, from);
+  const end = await sliderPoint(slider, to);
+  await page.mouse.move(start.x, start.y);
+  await page.mouse.down();
+  await page.mouse.move(end.x, end.y, { steps: 6 });
+  await page.mouse.up();
+}
+
+const control = (page: Page, name: string) => page.locator(`[data-control="${name}"]`);
+const tile = (page: Page, caption: string) => page.locator(`.stat-tile[data-caption="${caption}"] .stat-value`);
+
+describe("start-up with the default starter loop", () => {
+  it("analyses the loop, shows every part and reports it", async () => {
+    const { page, errors, close } = await openView();
+    const types = (await sent(page)).map((p) => p.type);
+    expect(types.slice(0, 3)).toEqual(["uiState", "exportState", "ready"]);
+    const [exportState] = (await sent(page, "exportState")).slice(-1);
+    expect(exportState.filename).toBe("demo-loop-94-groove.mid");
+    expect(Buffer.from(exportState.base64 as string, "base64").subarray(0, 4).toString()).toBe("MThd");
+    expect((await waitSent(page, "sourceAudio"))[0]).toEqual({ type: "sourceAudio", demo: true, name: "Demo Loop 94", bpm: 94 });
+    expect(await lastUiState(page)).toMatchObject({ bpmOverride: 94, mapId: "gm" });
+    expect(await page.locator('[data-role="badge"]').textContent()).toBe("Loop");
+    expect(await page.locator('[data-role="source-name"]').textContent()).toBe("Demo Loop 94");
+    expect(await control(page, "source-tempo").inputValue()).toBe("94");
+    expect(await page.locator(".stat-tile .stat-caption").allTextContents()).toEqual([
+      "BPM", "Hits", "Swing", expect.stringMatching(/^(Push|Drag)$/), "Tightness", "Bars",
+    ]);
+    expect(await tile(page, "BPM").textContent()).toBe("94");
+    expect(Number(await tile(page, "Hits").textContent())).toBeGreaterThan(8);
+    expect(await control(page, "play-loop").isDisabled()).toBe(true);
+    expect(await control(page, "export").textContent()).toBe("⠿ ↓ Export .mid");
+    expect(errors).toEqual([]);
+    await close();
+  });
+});
+
+describe("source card and bottom bar", () => {
+  let view: View;
+  beforeAll(async () => {
+    view = await openView();
+  });
+  afterAll(() => view.close());
+
+  it("each control sets its field, and undo and redo walk through them", async () => {
+    const { page } = view;
+    const steps: [string, () => Promise<unknown>, (s: Record<string, any>) => unknown, unknown][] = [
+      ["Single", () => control(page, "single").click(), (s) => s.layered, false],
+      ["Grid 8th", () => control(page, "grid-8th").click(), (s) => s.gridDiv, 2],
+      ["KICK drag", () => dragSlider(page, control(page, "gain-kick"), 100, 150), (s) => s.gains.kick > 1.3, true],
+      ["Pocket drag", () => dragSlider(page, control(page, "pocket"), 100, 40), (s) => s.feelTiming < 60, true],
+      ["Export Map", () => control(page, "export-map").selectOption("bfd"), (s) => s.mapId, "bfd"],
+    ];
+    const states: Record<string, any>[] = [await lastUiState(page)];
+    for (const [name, act, read, expected] of steps) {
+      const state = await uiStateAfter(page, act);
+      expect(read(state), name).toBe(expected);
+      states.push(state);
+    }
+    // The slider readings follow the model; the export follows the map.
+    expect(await page.locator(".slider-value").first().textContent()).toBe(`${states[4].feelTiming}%`);
+    expect((await sent(page, "exportState")).at(-1)!.filename).toBe("demo-loop-94-groove-bfd.mid");
+    expect(await page.evaluate(() => localStorage.getItem("ostrel.tindle.map"))).toBe("bfd");
+
+    // Back through every step (each drag is one), then forward again; each sends its export too.
+    await page.locator(".stats-row").click();
+    const walked: Record<string, any>[] = [];
+    await forget(page);
+    for (let i = 0; i < steps.length; i++) walked.push(await uiStateAfter(page, () => page.keyboard.press("Control+z")));
+    expect(walked).toEqual(states.slice(0, -1).reverse());
+    expect(await page.locator(".extractor-view").getAttribute("data-undo")).toBe("0");
+    expect(await control(page, "layered").getAttribute("class")).toContain("current");
+    const forward = [
+      await uiStateAfter(page, () => page.keyboard.press("Control+Shift+z")),
+      await uiStateAfter(page, () => page.keyboard.press("Control+y")),
+    ];
+    expect(forward).toEqual([states[1], states[2]]);
+    await forget(page);
+    await page.keyboard.press("Control+z");
+    await waitSent(page, "exportState");
+  });
+
+  it("a double-click sets Pocket and Dynamics back to 100", async () => {
+    const { page } = view;
+    for (const name of ["pocket", "dynamics"]) {
+      await dragSlider(page, control(page, name), 100, 130);
+      await page.waitForFunction((n) => (document.querySelector(`[data-control="${n}"]`) as HTMLInputElement).value !== "100", name);
+      await control(page, name).dblclick();
+      await page.waitForFunction((n) => (document.querySelector(`[data-control="${n}"]`) as HTMLInputElement).value === "100", name);
+      const state = await lastUiState(page);
+      expect(name === "pocket" ? state.feelTiming : state.feelDynamics, name).toBe(100);
+    }
+    expect(await page.locator(".slider-value").allTextContents()).toEqual(["100%", "100%"]);
+  });
+
+  it("Reset brings back gains and Layered and keeps grid, feel and map", async () => {
+    const { page } = view;
+    await control(page, "single").click();
+    await uiStateAfter(page, () => dragSlider(page, control(page, "gain-hat"), 100, 40));
+    await uiStateAfter(page, () => dragSlider(page, control(page, "pocket"), 100, 70));
+    const before = await lastUiState(page);
+    expect(before).toMatchObject({ layered: false, feelTiming: expect.any(Number) });
+    expect(before.feelTiming).not.toBe(100);
+    const state = await uiStateAfter(page, () => control(page, "reset").click());
+    expect(state).toEqual({ ...before, gains: { kick: 1, snare: 1, hat: 1 }, layered: true });
+  });
+
+  it("the Export button saves on click and hands the file over on drag", async () => {
+    const { page } = view;
+    await control(page, "export-map").selectOption("gm");
+    await page.waitForFunction(() => (window as any).__emitted.filter((e: any) => e.payload.type === "exportState").at(-1).payload.filename === "demo-loop-94-groove.mid");
+    const current = (await sent(page, "exportState")).at(-1)!;
+    await forget(page);
+    await control(page, "export").click();
+    expect((await waitSent(page, "saveExport"))[0]).toEqual({ type: "saveExport", filename: current.filename, base64: current.base64 });
+    const from = await centre(control(page, "export"));
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(from.x - 80, from.y - 60, { steps: 5 });
+    await page.mouse.up();
+    expect((await waitSent(page, "dragExport"))[0]).toEqual({ type: "dragExport", filename: current.filename, base64: current.base64 });
+  });
+
+  it("an audio export without a rendering reports nothing to export and the button does nothing", async () => {
+    const { page } = view;
+    await forget(page);
+    await control(page, "export-map").selectOption("wav-loop");
+    expect((await waitSent(page, "exportState"))[0]).toEqual({ type: "exportState", filename: "", base64: "" });
+    expect(await control(page, "export").textContent()).toBe("⠿ ↓ Export .wav");
+    expect(await page.locator("label:has(> .map-select)").getAttribute("title")).toBe(
+      "render audio: the loop, the MIDI groove through the current kit, or both together",
+    );
+    await control(page, "export").click();
+    await uiStateAfter(page, () => control(page, "export-map").selectOption("gm"));
+    expect((await sent(page)).map((p) => p.type)).not.toContain("saveExport");
+  });
+
+  it("the Source field: cleared is 120, typed tempi in 40-220 apply, others are held back with a note", async () => {
+    const { page } = view;
+    const field = control(page, "source-tempo");
+    const note = page.locator('[data-role="tempo-note"]');
+    const cases: [string, number | null, boolean][] = [
+      ["", null, false],
+      ["0", null, false],
+      ["96", 96, false],
+      ["39", 96, true],
+      ["221", 96, true],
+      // The number field reads letters as no number at all.
+      ["abc", null, false],
+    ];
+    for (const [typed, bpm, noted] of cases) {
+      await field.click();
+      await page.keyboard.press("Control+a");
+      if (typed === "") await page.keyboard.press("Backspace");
+      else await page.keyboard.type(typed);
+      expect((await lastUiState(page)).bpmOverride, typed).toBe(bpm);
+      expect(await tile(page, "BPM").textContent(), typed).toBe(String(bpm ?? 120));
+      expect(await note.isVisible(), typed).toBe(noted);
+      await page.keyboard.press("Tab");
+      expect(await field.inputValue(), typed).toBe(String(bpm ?? 120));
+    }
+    // The whole visit to the field is one undo step.
+    expect((await uiStateAfter(page, () => page.keyboard.press("Control+z"))).bpmOverride).toBe(96);
+  });
+
+  it("Space is taken from the page outside text fields and left alone inside them", async () => {
+    const { page } = view;
+    await page.evaluate(() => {
+      (window as any).__spaces = [];
+      document.addEventListener("keydown", (e) => e.key === " " && (window as any).__spaces.push((e.target as Element).tagName));
+    });
+    await page.locator(".stats-row").click();
+    await page.keyboard.press(" ");
+    await control(page, "source-tempo").click();
+    await page.keyboard.press(" ");
+    const { gridDiv } = await lastUiState(page);
+    await control(page, gridDiv === 8 ? "grid-8th" : "grid-32nd").focus();
+    await page.keyboard.press(" ");
+    // Only the field's Space reached the page; the focused grid button was not pressed by it.
+    expect(await page.evaluate(() => (window as any).__spaces)).toEqual(["INPUT"]);
+    expect((await lastUiState(page)).gridDiv).toBe(gridDiv);
+  });
+});
+
+describe("the trim panel", () => {
+  it("applies a one-bar trim: the cut is analysed, reported with its audio and starts a new history", async () => {
+    const { page, errors, close } = await openView();
+    await uiStateAfter(page, () => control(page, "grid-8th").click());
+    await control(page, "trim").click();
+    expect(await control(page, "trim").getAttribute("class")).toContain("open");
+    await page.locator("[data-trim-bars='1']").click();
+    await forget(page);
+    await page.locator("[data-trim-apply]").click();
+    const [report] = await waitSent(page, "sourceAudio");
+    expect(report).toMatchObject({ type: "sourceAudio", demo: false, name: "Demo Loop 94", bpm: 94 });
+    const wavBytes = Buffer.from(report.wavBase64 as string, "base64").length;
+    expect(Math.abs((wavBytes - 44) / 2 / 44100 - 240 / 94)).toBeLessThan(0.01);
+    await page.waitForSelector('.extractor-view[data-state="analysed"]');
+    expect(await page.locator("[data-trim-panel]").count()).toBe(0);
+    expect(await page.locator(".extractor-view").getAttribute("data-undo")).toBe("0");
+    expect(await tile(page, "Bars").textContent()).toBe("1×8");
+    expect(errors).toEqual([]);
+    await close();
+  });
+});
+
+describe("loading files and bad input", () => {
+  const silentWav = (frames: number) => clipToWav(makeClip(44100, [new Float32Array(frames)]));
+
+  async function pick(page: Page, name: string, bytes: Uint8Array, mimeType = "audio/wav"): Promise<void> {
+    await page.locator("[data-file-input]").setInputFiles({ name, mimeType, buffer: Buffer.from(bytes) });
+    await page.waitForFunction((n) => document.querySelector('[data-role="source-name"]')?.textContent === n, name);
+    await page.waitForSelector('.extractor-view:not([data-state="loading"])');
+  }
+
+  it("badges, decode errors, silence, a few samples and a drop without audio each get their own screen", async () => {
+    const { page, errors, close } = await openView();
+    const state = () => page.locator(".extractor-view").getAttribute("data-state");
+    const badge = () => page.locator('[data-role="badge"]').textContent();
+    const message = () => page.locator('[data-role="message"]').textContent();
+    const loads: [string, Uint8Array, string, string, string | null][] = [
+      // name, bytes, badge, state, hits
+      ["DAW capture 3 · auto-loop 4 bars.wav", clickWav(2), "DAW Capture", "analysed", null],
+      ["daw capture 3.wav", clickWav(2), "Loop", "analysed", null],
+      ["silence.wav", silentWav(44100), "Loop", "analysed", "0"],
+      ["five-samples.wav", silentWav(5), "Loop", "analysed", "0"],
+      ["notes.txt", new TextEncoder().encode("just some text"), "Loop", "error", null],
+    ];
+    for (const [name, bytes, expectedBadge, expectedState, hits] of loads) {
+      await pick(page, name, bytes);
+      expect([await badge(), await state()], name).toEqual([expectedBadge, expectedState]);
+      if (hits !== null) expect(await tile(page, "Hits").textContent(), name).toBe(hits);
+    }
+    expect(await message()).toBe('Couldn\'t decode "notes.txt" — is it an audio file?');
+    expect(await page.locator(".stats-row").count()).toBe(0);
+    expect((await sent(page, "exportState")).at(-1)).toEqual({ type: "exportState", filename: "", base64: "" });
+
+    // A good file again, then a drop of text only: the message joins, the clip stays.
+    await pick(page, "loop.wav", clickWav(2));
+    expect(await page.locator('[data-role="message"]').count()).toBe(0);
+    await page.locator(".source-card").evaluate((target) => {
+      const data = new DataTransfer();
+      data.items.add(new File(["plain text"], "readme.txt", { type: "text/plain" }));
+      for (const type of ["dragenter", "dragover", "drop"]) {
+        target.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+      }
+    });
+    await page.waitForSelector('[data-role="message"]');
+    expect(await message()).toBe("Drop an audio file (wav, aiff, mp3, m4a, flac…).");
+    expect([await state(), await page.locator('[data-role="source-name"]').textContent()]).toEqual(["analysed", "loop.wav"]);
+    expect(errors).toEqual([]);
+    await close();
+  });
+
+  it("a restore document with indices beyond the hits keeps its settings and shows the loop", async () => {
+    const uiState = JSON.stringify({ sensitivity: 0.5, feelTiming: 80, mapId: "bfd", overrides: { 999: "low" }, velOverrides: { 1000: 3 } });
+    const { page, errors, close } = await openView({ uiState, name: "Demo Loop 94", bpm: 94, demo: true });
+    await page.waitForFunction(() => document.querySelector(".extractor-view")?.getAttribute("data-load-id") === "500000");
+    await page.waitForSelector('.extractor-view[data-state="analysed"]');
+    await page.waitForFunction(() => (document.querySelector('[data-control="pocket"]') as HTMLInputElement | null)?.value === "80");
+    expect(await lastUiState(page)).toMatchObject({ feelTiming: 80, mapId: "bfd", overrides: { 999: "low" } });
+    expect(await page.locator('[data-role="pin-note"]').textContent()).toBe("wrong voice? click the hit in Transients to pin it");
+    expect(errors).toEqual([]);
+    await close();
+  });
+});
