@@ -24,16 +24,10 @@ const LONG_FILE = "bench-ten-minutes.wav";
 
 // The screen's handles, as the extraction view and the groove panels write them.
 const VIEW = ".extractor-view";
-const PANEL_SVGS = [
-  '[data-tour="transients"] svg',
-  '[data-tour="midiout"] svg',
-  '[data-tour="pocket"] svg',
-  '[data-panel="velocity"] svg',
-  '[data-panel="dna"] svg',
-];
-const TRANSIENT_HIT = '[data-tour="transients"] [data-hit]';
-const MIDI_NOTE = '[data-tour="midiout"] [data-note]';
-const POCKET_DOT = '[data-tour="pocket"] [data-hit]';
+const PANEL_SVGS = ["transients", "midiout", "pocket", "velocity", "dna"].map((name) => `svg[data-panel="${name}"]`);
+const TRANSIENT_HIT = 'svg[data-panel="transients"] [data-hit]';
+const MIDI_NOTE = 'svg[data-panel="midiout"] [data-note]';
+const POCKET_DOT = 'svg[data-panel="pocket"] [data-dot]';
 const SENSITIVITY = 'input[data-control="sensitivity"]';
 
 // tsx keeps function names through a helper that the browser side of evaluate() lacks.
