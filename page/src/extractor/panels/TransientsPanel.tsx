@@ -139,11 +139,19 @@ export const TransientsPanel = memo(function TransientsPanel(props: TransientsPa
         <Waveform peaksHi={muted.peaksHi} tone={muted.tone} clipId={clipId} />
         <g class="gp-hits">
           {marks.map((m) => (
-            <g key={m.index} data-hit={m.index} data-pinned={m.pinned ? "" : undefined} class="gp-hit">
+            <g key={m.index} class="gp-hit">
               <line x1={m.x} x2={m.x} y1={m.stemBottom} y2={m.stemTop} stroke={m.colour} stroke-width={m.stemWidth} />
               <circle cx={m.x} cy={m.stemTop} r={m.dotRadius} fill={m.colour} />
               {m.pinned && <circle class="gp-pin-ring" cx={m.x} cy={m.stemTop} r={m.dotRadius + 2} />}
-              <rect class="gp-hit-area" x={m.area.x} y={m.area.y} width={m.area.width} height={m.area.height} />
+              <rect
+                class="gp-hit-area"
+                data-hit={m.index}
+                data-pinned={m.pinned ? "" : undefined}
+                x={m.area.x}
+                y={m.area.y}
+                width={m.area.width}
+                height={m.area.height}
+              />
             </g>
           ))}
         </g>

@@ -5,8 +5,12 @@ import { moveNote, removeNote, removeVoices, updateEdits, type GrooveModel } fro
 import type { GrooveEditState } from "../../groove/types";
 import type { NoteMove, NoteRemoval } from "../../gestures/midiOutGesture";
 
+/** A hit moved back to where it was at the press keeps its edits as they were. */
 export function applyMoves(edits: GrooveEditState, analysis: GrooveAnalysis, moves: readonly NoteMove[]): GrooveEditState {
-  return moves.reduce((e, m) => moveNote(e, analysis, m.hit, m.timeSec, m.lane), edits);
+  return moves.reduce(
+    (e, m) => (m.timeSec === m.hit.time && m.lane === undefined ? e : moveNote(e, analysis, m.hit, m.timeSec, m.lane)),
+    edits,
+  );
 }
 
 export function applyRemovals(model: GrooveModel, removals: readonly NoteRemoval[]): GrooveModel {
