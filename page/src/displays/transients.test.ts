@@ -71,6 +71,8 @@ describe("Transients", () => {
     ["keeps the x with no line near", 405, (405 / 720) * 2],
     ["near the left edge means the top", 7.9, 0],
     ["a line at 0 snaps to the top", 5, 0],
+    ["a release beyond the right edge is the clip's end", 900, 2],
+    ["a release beyond the left edge is the top", -50, 0],
   ])("start mark: %s", (_, x, want) => {
     const lines = transientsGridLines({ ...grid, steps: 16 }, 2);
     expect(startMarkAt(x, lines, 2)).toBeCloseTo(want);

@@ -2,7 +2,7 @@
 // The gestures hit-test with the same functions the drawing uses.
 
 import type { Lane } from "../analysis/types";
-import { roundHalfUp } from "../analysis/round";
+import { clamp, roundHalfUp } from "../analysis/round";
 import type { GrooveEditState, GrooveHit } from "../groove/types";
 import { colourRamp } from "./colour";
 
@@ -118,7 +118,9 @@ export function hitMarkAt(marks: readonly HitMark[], x: number, y: number): numb
 }
 
 /** A click on empty space: snap to the first grid line within 8 units; below 8 units means the top (0 s). */
-export function startMarkAt(x: number, lines: readonly GridLine[], durationSec: number): number {
+export function startMarkAt(pointerX: number, lines: readonly GridLine[], durationSec: number): number {
+  // A release outside the panel (the pointer is captured) still lands inside it.
+  const x = clamp(pointerX, 0, TRANSIENTS_WIDTH);
   const snapped = lines.find((line) => Math.abs(line.x - x) < START_SNAP_UNITS)?.x ?? x;
   if (snapped < START_SNAP_UNITS) return 0;
   return (snapped / TRANSIENTS_WIDTH) * durationSec;
