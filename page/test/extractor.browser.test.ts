@@ -118,6 +118,13 @@ describe("start-up with the default starter loop", () => {
     expect(Number(await tile(page, "Hits").textContent())).toBeGreaterThan(8);
     expect(await control(page, "play-loop").isDisabled()).toBe(true);
     expect(await control(page, "export").textContent()).toBe("⠿ ↓ Export .mid");
+    for (const panel of ["transients", "midiout", "pocket", "velocity", "dna"]) {
+      expect(await page.locator(`svg[data-panel="${panel}"] > *`).count(), panel).toBeGreaterThan(1);
+    }
+    const hits = await tile(page, "Hits").textContent();
+    expect(String(await page.locator("[data-hit]").count())).toBe(hits);
+    expect(String(await page.locator("[data-dot]").count())).toBe(hits);
+    expect(await page.locator(".extractor-view").getAttribute("data-hits")).toBe(hits);
     expect(errors).toEqual([]);
     await close();
   });
@@ -267,6 +274,158 @@ describe("source card and bottom bar", () => {
     // Only the field's Space reached the page; the focused grid button was not pressed by it.
     expect(await page.evaluate(() => (window as any).__spaces)).toEqual(["INPUT"]);
     expect((await lastUiState(page)).gridDiv).toBe(gridDiv);
+  });
+});
+
+const clickAt = (page: Page, at: { x: number; y: number }) => page.mouse.click(at.x, at.y);
+
+/** Presses at one point, moves by (dx, dy) in a few steps, and releases. */
+async function drag(page: Page, from: { x: number; y: number }, dx: number, dy: number): Promise<void> {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(from.x + dx, from.y + dy, { steps: 8 });
+  await page.mouse.up();
+}
+
+const hitArea = (page: Page, index: number) => page.locator(`[data-hit="${index}"]`);
+const note = (page: Page, key: string) => page.locator(`[data-note="${key}"]`);
+const noteKeys = (page: Page): Promise<string[]> =>
+  page.locator("[data-note]").evaluateAll((notes) => notes.map((n) => n.getAttribute("data-note")!));
+const selectedKeys = (page: Page): Promise<string[]> =>
+  page.locator("[data-note][data-selected]").evaluateAll((notes) => notes.map((n) => n.getAttribute("data-note")!));
+
+/** A point in a hit's area near the top of its stem, where the dot is. */
+async function hitPoint(page: Page, index: number): Promise<{ x: number; y: number }> {
+  const box = (await hitArea(page, index).boundingBox())!;
+  return { x: box.x + box.width / 2, y: box.y + box.height * 0.5 };
+}
+
+/** A point on MIDI Out's row of `lane`, halfway between two notes of that row, so on empty space. */
+async function emptyMidiPoint(page: Page, lane: string): Promise<{ x: number; y: number }> {
+  const boxes = await page.locator(`[data-note$=":${lane}"]`).evaluateAll((notes) =>
+    notes.map((n) => n.getBoundingClientRect()).map((r) => ({ x: r.x, y: r.y, width: r.width, height: r.height })),
+  );
+  boxes.sort((a, b) => a.x - b.x);
+  const gap = boxes.findIndex((b, i) => i > 0 && b.x - (boxes[i - 1].x + boxes[i - 1].width) > 24);
+  const left = boxes[gap - 1];
+  return { x: (left.x + left.width + boxes[gap].x) / 2, y: left.y + left.height / 2 };
+}
+
+describe("gestures on the groove panels", () => {
+  let view: View;
+  beforeAll(async () => {
+    view = await openView();
+  });
+  afterAll(() => view.close());
+
+  it("each gesture makes its edit, and undo and redo walk the mixed series", async () => {
+    const { page, errors } = view;
+    const initial = await lastUiState(page);
+    const hitsBefore = Number(await tile(page, "Hits").textContent());
+    const states: Record<string, any>[] = [];
+    const step = async (name: string, act: () => Promise<unknown>, check: (s: Record<string, any>) => void) => {
+      const state = await uiStateAfter(page, act);
+      check(state);
+      states.push(state);
+    };
+
+    await step("Transients click pins", async () => clickAt(page, await hitPoint(page, 2)), (s) =>
+      expect(s.overrides).toEqual({ 2: "low" }),
+    );
+    expect(await hitArea(page, 2).getAttribute("data-pinned")).toBe("");
+    expect(await page.locator('[data-role="pin-note"]').textContent()).toBe("wrong voice? click the hit in Transients to pin it · 1 pinned");
+
+    await step("Transients drag sets the velocity", async () => drag(page, await hitPoint(page, 3), 0, -40), (s) =>
+      expect(Object.keys(s.velOverrides)).toEqual(["3"]),
+    );
+    await step("Pocket drag nudges the timing", async () => drag(page, await centre(page.locator('[data-dot="4"]')), 0, 12), (s) =>
+      expect(s.timeOverrides[4]).toBeGreaterThan(0),
+    );
+
+    const [first, second] = (await noteKeys(page)).filter((key) => key.endsWith(":high"));
+    await note(page, first).click();
+    await note(page, second).click({ modifiers: ["Shift"] });
+    expect(await selectedKeys(page)).toEqual([first, second]);
+    await step("MIDI Out drag moves the selection", async () => drag(page, await centre(note(page, second)), 25, 0), (s) =>
+      expect(Object.keys(s.timeOverrides).sort()).toEqual([first.split(":")[0], "4", second.split(":")[0]].sort()),
+    );
+
+    await step("double-click on empty space adds a note", async () => {
+      const at = await emptyMidiPoint(page, "mid");
+      await page.mouse.dblclick(at.x, at.y);
+    }, (s) => expect(s.addedNotes).toEqual([expect.objectContaining({ id: 1, band: "mid", velocity: 100 })]));
+    await step("double-click on the added note removes it", () => note(page, "a1:mid").dblclick(), (s) => expect(s.addedNotes).toEqual([]));
+
+    // A lasso over the start of the lanes, then Delete.
+    const svg = (await page.locator('svg[data-panel="midiout"]').boundingBox())!;
+    const lassoFrom = { x: svg.x + 2, y: svg.y + 2 };
+    await drag(page, lassoFrom, svg.width * 0.3, svg.height - 4);
+    const lassoed = await selectedKeys(page);
+    expect(lassoed.length).toBeGreaterThan(2);
+    await step("Delete removes the selection", () => page.keyboard.press("Delete"), (s) =>
+      expect(Object.keys(s.removedNotes).length + Object.keys(s.removedVoices).length).toBeGreaterThan(0),
+    );
+    expect(await selectedKeys(page)).toEqual([]);
+
+    const step0 = page.locator('[data-panel="dna"] [data-state="hits"]').first();
+    const muted = await step0.getAttribute("data-step");
+    await step("Groove DNA click mutes a step", () => step0.click(), (s) => expect(s.muteSteps).toEqual({ [muted!]: true }));
+    expect(Number(await tile(page, "Hits").textContent())).toBeLessThan(hitsBefore);
+
+    // A click on empty Transients space sets the start mark; a double-click clears it. Neither is an edit.
+    await forget(page);
+    const between = await hitPoint(page, 0);
+    const next = await hitPoint(page, 1);
+    await page.mouse.click((between.x + next.x) / 2, between.y - 40);
+    expect(await page.locator("[data-start-mark]").count()).toBe(1);
+    await page.mouse.dblclick((between.x + next.x) / 2, between.y - 40);
+    expect(await page.locator("[data-start-mark]").count()).toBe(0);
+    expect(await sent(page, "uiState")).toEqual([]);
+
+    const back: Record<string, any>[] = [];
+    for (let i = 0; i < states.length; i++) back.push(await uiStateAfter(page, () => page.keyboard.press("Control+z")));
+    expect(back).toEqual([...states.slice(0, -1).reverse(), initial]);
+    const forward: Record<string, any>[] = [];
+    for (let i = 0; i < states.length; i++) forward.push(await uiStateAfter(page, () => page.keyboard.press("Control+y")));
+    expect(forward).toEqual(states);
+    expect(errors).toEqual([]);
+  });
+});
+
+describe("edge cases of the groove panels", () => {
+  it("a single-row map: Delete removes whole hits and a drag never changes a lane", async () => {
+    const { page, errors, close } = await openView();
+    await control(page, "export-map").selectOption("template");
+    await page.waitForSelector('svg[data-panel="midiout"][data-rows="1"]');
+    const keys = await noteKeys(page);
+    expect(keys.every((key) => key.endsWith(":all"))).toBe(true);
+    const moved = await uiStateAfter(page, async () => drag(page, await centre(note(page, keys[1])), 20, 30));
+    expect([Object.keys(moved.timeOverrides), moved.overrides]).toEqual([[keys[1].split(":")[0]], {}]);
+    await note(page, keys[2]).click();
+    const removed = await uiStateAfter(page, () => page.keyboard.press("Delete"));
+    expect([removed.removedNotes, removed.removedVoices]).toEqual([{ [keys[2].split(":")[0]]: true }, {}]);
+    expect(errors).toEqual([]);
+    await close();
+  });
+
+  it("Reset after pins, a deleted hat and a mute brings back detection and keeps Pocket and Dynamics", async () => {
+    const { page, close } = await openView();
+    for (const index of [0, 1, 2]) await uiStateAfter(page, async () => clickAt(page, await hitPoint(page, index)));
+    const keys = await noteKeys(page);
+    const layeredHat = keys.find((key) => key.endsWith(":high") && keys.some((k) => k !== key && k.split(":")[0] === key.split(":")[0]))!;
+    const hatGone = await uiStateAfter(page, () => note(page, layeredHat).dblclick());
+    expect(hatGone.removedVoices).toEqual({ [layeredHat.split(":")[0]]: ["high"] });
+    await uiStateAfter(page, () => page.locator('[data-panel="dna"] [data-state="hits"]').first().click());
+    await uiStateAfter(page, () => dragSlider(page, control(page, "pocket"), 100, 50));
+    await uiStateAfter(page, () => dragSlider(page, control(page, "dynamics"), 100, 120));
+    const before = await lastUiState(page);
+    expect(Object.keys(before.overrides)).toHaveLength(3);
+    const reset = await uiStateAfter(page, () => control(page, "reset").click());
+    expect(reset).toEqual({ ...before, overrides: {}, removedVoices: {}, muteSteps: {} });
+    expect(await noteKeys(page)).toContain(layeredHat);
+    expect(await page.locator("[data-pinned]").count()).toBe(0);
+    expect(await page.locator('[data-role="pin-note"]').textContent()).toBe("wrong voice? click the hit in Transients to pin it");
+    await close();
   });
 });
 
