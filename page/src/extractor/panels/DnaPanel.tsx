@@ -1,7 +1,7 @@
 // The Groove DNA panel: velocity heat folded into one bar; a click on a step that has
 // hits mutes or unmutes it.
 
-import { memo } from "preact/compat";
+import { memo } from "../memo";
 import { toggleStepMute, updateEdits } from "../../groove";
 import type { GrooveDna, GrooveEditState } from "../../groove/types";
 import { DNA_HEIGHT, DNA_WIDTH, dnaCells } from "../../displays/grooveDna";

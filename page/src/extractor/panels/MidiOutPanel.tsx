@@ -1,7 +1,7 @@
 // The MIDI Out panel: the muted groove as notes in the drum map's rows, with selection,
 // lasso, moves, adds and removals. The selection belongs to the panels' composite.
 
-import { memo } from "preact/compat";
+import { memo } from "../memo";
 import { useRef, useState } from "preact/hooks";
 import type { DrumMap } from "../../drummaps";
 import type { GrooveAnalysis } from "../../grid/types";

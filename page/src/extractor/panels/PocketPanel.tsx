@@ -1,7 +1,7 @@
 // The Pocket panel: each hit's deviation from its step; a dot dragged up or down
 // reshapes the hit's timing.
 
-import { memo } from "preact/compat";
+import { memo } from "../memo";
 import { useMemo, useRef } from "preact/hooks";
 import type { GrooveAnalysis } from "../../grid/types";
 import { nudgeTiming, updateEdits } from "../../groove";

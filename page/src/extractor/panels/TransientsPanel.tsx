@@ -1,7 +1,7 @@
 // The Transients panel: waveform, grid, hits, start mark and playhead. The waveform is
 // drawn once per analysis; the playhead moves by attribute, outside rendering.
 
-import { memo } from "preact/compat";
+import { memo } from "../memo";
 import { useEffect, useId, useMemo, useRef } from "preact/hooks";
 import {
   hitMarks,

@@ -1,6 +1,6 @@
 // The Velocity panel: one bar per hit; pointing at a bar makes its hit the hover hit.
 
-import { memo } from "preact/compat";
+import { memo } from "../memo";
 import type { Groove } from "../../groove/types";
 import { VELOCITY_GUIDES, VELOCITY_HEIGHT, VELOCITY_WIDTH, velocityBarAt, velocityBars } from "../../displays/velocity";
 import type { GestureStep, PointerRecord } from "../../gestures/pointer";
