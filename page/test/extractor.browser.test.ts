@@ -130,6 +130,49 @@ describe("start-up with the default starter loop", () => {
   });
 });
 
+describe("view states", () => {
+  it("without a loop the view is empty: Loop, —, 120, Play disabled, the picker, no panels", async () => {
+    server.routes.set("demo-loop-94.wav", null);
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.addInitScript({ content: fakeBackendScript() });
+    try {
+      await page.goto(`${server.origin}/`);
+      await page.waitForFunction(() =>
+        performance.getEntriesByType("resource").some((e) => e.name.endsWith("demo-loop-94.wav")),
+      );
+      expect(await page.locator(".extractor-view").getAttribute("data-state")).toBe("empty");
+      expect(await page.locator('[data-role="badge"]').textContent()).toBe("Loop");
+      expect(await page.locator('[data-role="source-name"]').textContent()).toBe("—");
+      expect(await control(page, "source-tempo").inputValue()).toBe("120");
+      expect(await control(page, "play-loop").isDisabled()).toBe(true);
+      expect(await page.locator("[data-file-picker]").isVisible()).toBe(true);
+      expect(await page.locator(".stats-row, [data-panel], .bottom-bar, [data-control='trim']").count()).toBe(0);
+    } finally {
+      server.routes.delete("demo-loop-94.wav");
+      await context.close();
+    }
+  });
+
+  it("on the library tab the view keeps its state and leaves Space and Ctrl+Z alone", async () => {
+    const { page, close } = await openView();
+    await uiStateAfter(page, () => control(page, "single").click());
+    await page.locator(".tab-button", { hasText: "Ostrel Library" }).click();
+    await page.evaluate(() => {
+      (window as any).__keys = [];
+      document.addEventListener("keydown", (e) => (window as any).__keys.push(e.key));
+    });
+    await forget(page);
+    await page.keyboard.press(" ");
+    await page.keyboard.press("Control+z");
+    expect(await page.evaluate(() => (window as any).__keys)).toEqual([" ", "Control", "z"]);
+    await page.locator(".tab-button", { hasText: "Extractor" }).click();
+    expect(await control(page, "single").getAttribute("class")).toContain("current");
+    expect(await sent(page, "uiState")).toEqual([]);
+    await close();
+  });
+});
+
 describe("source card and bottom bar", () => {
   let view: View;
   beforeAll(async () => {
@@ -462,6 +505,15 @@ describe("loading files and bad input", () => {
 
   it("badges, decode errors, silence, a few samples and a drop without audio each get their own screen", async () => {
     const { page, errors, close } = await openView();
+    // Every screen the view passes through: its state, the busy text, whether panels show.
+    await page.evaluate(() => {
+      const seen: string[] = ((window as any).__screens = []);
+      const view = document.querySelector(".extractor-view")!;
+      new MutationObserver(() => {
+        const busy = [...view.querySelectorAll(".view-note")].some((n) => n.textContent === "Listening for transients…");
+        seen.push(`${view.getAttribute("data-state")}|${busy}|${view.querySelector("[data-panel]") !== null}`);
+      }).observe(view, { subtree: true, childList: true, attributes: true, characterData: true });
+    });
     const state = () => page.locator(".extractor-view").getAttribute("data-state");
     const badge = () => page.locator('[data-role="badge"]').textContent();
     const message = () => page.locator('[data-role="message"]').textContent();
@@ -479,7 +531,9 @@ describe("loading files and bad input", () => {
       if (hits !== null) expect(await tile(page, "Hits").textContent(), name).toBe(hits);
     }
     expect(await message()).toBe('Couldn\'t decode "notes.txt" — is it an audio file?');
-    expect(await page.locator(".stats-row").count()).toBe(0);
+    const screens = new Set(await page.evaluate(() => (window as any).__screens as string[]));
+    expect([...screens].filter((s) => s.startsWith("loading"))).toEqual(["loading|true|false"]);
+    expect(await page.locator(".stats-row, [data-panel], [data-control='trim']").count()).toBe(0);
     expect((await sent(page, "exportState")).at(-1)).toEqual({ type: "exportState", filename: "", base64: "" });
 
     // A good file again, then a drop of text only: the message joins, the clip stays.

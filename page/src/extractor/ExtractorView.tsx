@@ -106,7 +106,7 @@ export function ExtractorView(props: ExtractorSlotProps) {
         <SourceCard
           store={store}
           sourceName={source.sourceName}
-          loaded={source.rawClip !== undefined && !source.busy}
+          loaded={source.sourceClip !== undefined}
           hasGroove={derived !== undefined}
           trimOpen={source.trim !== undefined}
           bpmOverride={edits.bpmOverride}
@@ -116,7 +116,7 @@ export function ExtractorView(props: ExtractorSlotProps) {
           pinned={pinnedCount(edits, hitCount)}
           picker={<FilePicker onFile={loadFile} />}
         />
-        {source.trim && source.rawClip && !source.busy && (
+        {source.trim && source.rawClip && source.sourceClip && (
           <TrimPanel
             rawClip={source.rawClip}
             trim={source.trim}

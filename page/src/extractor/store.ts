@@ -187,8 +187,9 @@ export class ExtractorStore {
   }
 
   toggleTrim(): void {
-    const { rawClip, trim } = this.model.source;
-    if (!rawClip) return;
+    const { rawClip, sourceClip, trim } = this.model.source;
+    // After a failed load the old raw clip is no longer the source: nothing to trim.
+    if (!rawClip || !sourceClip) return;
     if (trim) {
       this.closeTrimPanel();
       return;
