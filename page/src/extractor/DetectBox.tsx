@@ -26,7 +26,7 @@ export const DetectBox = memo(function DetectBox({ store, layered, gains, pinned
   const newGesture = () => store.newGesture();
   const choose = (value: boolean) => store.edit((m) => updateEdits(m, (e) => setLayered(e, value)));
   return (
-    <div class="detect-box" data-tour="detect">
+    <div class="detect-box" data-role="detect">
       <span class="detect-label">Detect</span>
       <div class="button-group">
         <button type="button" class={layered ? "choice current" : "choice"} title={LAYERED_TOOLTIP} data-control="layered" onClick={() => choose(true)}>

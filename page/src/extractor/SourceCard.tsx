@@ -72,7 +72,9 @@ export const SourceCard = memo(function SourceCard(props: SourceCardProps) {
       )}
       {loaded && hasGroove && (
         <>
+          {/* Audition controls, their mixer and the kit controls take these places. */}
           <div class="audition-slot" data-slot="audition" />
+          <div class="audition-slot" data-slot="mixer" />
           <DetectBox store={store} layered={props.layered} gains={props.gains} pinned={props.pinned} />
         </>
       )}

@@ -6,7 +6,7 @@ import type { Groove, StatTile } from "../groove";
 
 export const StatsRow = memo(function StatsRow({ stats, muted }: { stats: readonly StatTile[]; muted: Groove }) {
   return (
-    <div class="stats-row" data-tour="stats">
+    <div class="stats-row" data-role="stats">
       {stats.map(({ caption, value }) => (
         <div class="stat-tile panel" key={caption} data-caption={caption}>
           <span class="stat-caption">{caption}</span>
