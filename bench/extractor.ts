@@ -1,8 +1,9 @@
 // Extraction screen benchmarks in Debian's Chromium, on the built page: a load request of an
 // 8-bar 120 BPM stereo loop (~250 hits) to all five panels painted; one pointer-move step of
 // a MIDI Out note drag, a Transients velocity drag and a Pocket drag; one Sensitivity step
-// (re-analysis and redraw); and a ten-minute WAV dropped on the view, with the longest
-// main-thread block while it loads. Prints figures; never fails on timing.
+// (re-analysis and redraw); a trim handle step; and a ten-minute WAV dropped on the view,
+// with the longest main-thread block while it loads, then a trim handle step on it.
+// Prints figures; never fails on timing.
 // Run: npx tsx bench/extractor.ts   (builds the page first when needed)
 
 import { execFileSync } from "node:child_process";
@@ -29,6 +30,8 @@ const TRANSIENT_HIT = 'svg[data-panel="transients"] [data-hit]';
 const MIDI_NOTE = 'svg[data-panel="midiout"] [data-note]';
 const POCKET_DOT = 'svg[data-panel="pocket"] [data-dot]';
 const SENSITIVITY = 'input[data-control="sensitivity"]';
+const TRIM_TOGGLE = '[data-control="trim"]';
+const TRIM_OVERVIEW = "[data-trim-overview]";
 
 // tsx keeps function names through a helper that the browser side of evaluate() lacks.
 const NAME_HELPER = "window.__name = (f) => f;";
@@ -231,6 +234,15 @@ async function dragSteps(page: Page, selector: string, index: number, path: (ste
   return steps;
 }
 
+/** Opens the trim panel and drags a handle from the overview's middle. */
+async function trimSteps(page: Page) {
+  await page.locator(TRIM_TOGGLE).click();
+  await page.locator(TRIM_OVERVIEW).waitFor();
+  const steps = await dragSteps(page, TRIM_OVERVIEW, 0, (s) => ({ dx: s % 2 === 0 ? 0 : 4, dy: 0 }));
+  await page.locator(TRIM_TOGGLE).click();
+  return steps;
+}
+
 function stepLine(name: string, steps: Step[]): string {
   if (steps.length === 0) return `${name}: no steps measured`;
   return (
@@ -337,10 +349,12 @@ async function main() {
         await page.waitForFunction((n) => (window as any).__steps.length >= n, s, { timeout: 10_000 });
       }
     });
+    const trimDrag = await trimSteps(page);
     await close();
 
     const dropView = await openView(browser, server);
     const drop = await longDrop(dropView.page);
+    const longTrimDrag = drop.state === "analysed" ? await trimSteps(dropView.page) : [];
     await dropView.close();
 
     console.log(`Chromium ${browser.version()}; bench loop: ${LOOP_BARS} bars @ ${BPM} BPM, stereo, ${hits ?? "?"} hits`);
@@ -349,11 +363,13 @@ async function main() {
     console.log(stepLine("Transients velocity drag, one pointer move", velocityDrag));
     console.log(stepLine("Pocket drag, one pointer move", pocketDrag));
     console.log(stepLine("Sensitivity, one step (re-analysis and redraw)", sensitivity));
+    console.log(stepLine("Trim handle drag, one pointer move", trimDrag));
     console.log(
       `${LONG_SECONDS / 60}-minute stereo WAV dropped: ${drop.state} after ${drop.seconds.toFixed(1)} s; ` +
         `longest main-thread task ${fmt(drop.longestTask)} (${drop.longTasks} tasks over 50 ms, ${fmt(drop.blockedMs)} in all); ` +
         `longest gap between frames ${fmt(drop.maxFrameGap)}`,
     );
+    console.log(stepLine(`Trim handle drag on the ${LONG_SECONDS / 60}-minute clip, one pointer move`, longTrimDrag));
   } finally {
     await browser.close();
     await server.close();
