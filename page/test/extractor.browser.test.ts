@@ -259,6 +259,36 @@ describe("source card and bottom bar", () => {
     expect((await waitSent(page, "dragExport"))[0]).toEqual({ type: "dragExport", filename: current.filename, base64: current.base64 });
   });
 
+  it("without the head shim the Export button downloads, and its drag carries a DownloadURL", async () => {
+    const { page } = view;
+    await forget(page);
+    await control(page, "export-map").selectOption("bfd");
+    const [current] = await waitSent(page, "exportState");
+    expect(current.filename).toBe("demo-loop-94-groove-bfd.mid");
+    await page.evaluate(() => {
+      const w = window as any;
+      w.__shim = w.ostrelDesktop;
+      delete w.ostrelDesktop;
+      w.__dragData = [];
+      window.addEventListener("dragstart", (e) => w.__dragData.push([e.dataTransfer!.getData("DownloadURL"), e.dataTransfer!.effectAllowed]));
+    });
+    try {
+      await forget(page);
+      const [download] = await Promise.all([page.waitForEvent("download"), control(page, "export").click()]);
+      expect(download.suggestedFilename()).toBe(current.filename);
+      const from = await centre(control(page, "export"));
+      await drag(page, from, -80, -60);
+      await page.waitForFunction(() => (window as any).__dragData.length > 0);
+      expect(await page.evaluate(() => (window as any).__dragData[0])).toEqual([
+        `audio/midi:${current.filename}:data:audio/midi;base64,${current.base64}`,
+        "copy",
+      ]);
+      expect((await sent(page)).map((p) => p.type)).not.toContain("saveExport");
+    } finally {
+      await page.evaluate(() => ((window as any).ostrelDesktop = (window as any).__shim));
+    }
+  });
+
   it("an audio export without a rendering reports nothing to export and the button does nothing", async () => {
     const { page } = view;
     await forget(page);
