@@ -352,6 +352,9 @@ describe("source card and bottom bar", () => {
 
 const clickAt = (page: Page, at: { x: number; y: number }) => page.mouse.click(at.x, at.y);
 
+/** Resolves after the next frame, once the view's effects (its key listeners) have caught up. */
+const nextFrame = (page: Page) => page.evaluate(() => new Promise<void>((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+
 /** Presses at one point, moves by (dx, dy) in a few steps, and releases. */
 async function drag(page: Page, from: { x: number; y: number }, dx: number, dy: number): Promise<void> {
   await page.mouse.move(from.x, from.y);
@@ -435,6 +438,7 @@ describe("gestures on the groove panels", () => {
     await drag(page, lassoFrom, svg.width * 0.3, svg.height - 4);
     const lassoed = await selectedKeys(page);
     expect(lassoed.length).toBeGreaterThan(2);
+    await nextFrame(page);
     await step("Delete removes the selection", () => page.keyboard.press("Delete"), (s) =>
       expect(Object.keys(s.removedNotes).length + Object.keys(s.removedVoices).length).toBeGreaterThan(0),
     );
@@ -474,9 +478,12 @@ describe("edge cases of the groove panels", () => {
     expect(keys.every((key) => key.endsWith(":all"))).toBe(true);
     const moved = await uiStateAfter(page, async () => drag(page, await centre(note(page, keys[1])), 20, 30));
     expect([Object.keys(moved.timeOverrides), moved.overrides]).toEqual([[keys[1].split(":")[0]], {}]);
-    await note(page, keys[2]).click();
+    // A note well away from the moved one.
+    const far = keys[keys.length - 2];
+    await note(page, far).click();
+    await nextFrame(page);
     const removed = await uiStateAfter(page, () => page.keyboard.press("Delete"));
-    expect([removed.removedNotes, removed.removedVoices]).toEqual([{ [keys[2].split(":")[0]]: true }, {}]);
+    expect([removed.removedNotes, removed.removedVoices]).toEqual([{ [far.split(":")[0]]: true }, {}]);
     expect(errors).toEqual([]);
     await close();
   });

@@ -1,7 +1,7 @@
 // The view's window keys while its tab shows: Space (audition; listened to before anyone
 // else so its default and other handlers are suppressed) and Ctrl+Z / Ctrl+Shift+Z / Ctrl+Y.
 
-import { useEffect } from "preact/hooks";
+import { useEffect, useRef } from "preact/hooks";
 import { historyKey, isAuditionSpace, type FocusTarget } from "./keys";
 import type { ExtractorStore } from "./store";
 
@@ -16,9 +16,12 @@ function focusOf(event: KeyboardEvent): FocusTarget | null {
 }
 
 export function useViewKeys(store: ExtractorStore, active: boolean): void {
+  // Read at the key press, so a tab switch counts at once, not when effects next run.
+  const activeNow = useRef(active);
+  activeNow.current = active;
   useEffect(() => {
-    if (!active) return;
     const onKeyDown = (event: KeyboardEvent) => {
+      if (!activeNow.current) return;
       const focus = focusOf(event);
       if (isAuditionSpace(event, focus)) {
         event.preventDefault();
@@ -34,5 +37,5 @@ export function useViewKeys(store: ExtractorStore, active: boolean): void {
     };
     window.addEventListener("keydown", onKeyDown, true);
     return () => window.removeEventListener("keydown", onKeyDown, true);
-  }, [store, active]);
+  }, [store]);
 }
