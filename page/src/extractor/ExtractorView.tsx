@@ -84,7 +84,10 @@ export function ExtractorView(props: ExtractorSlotProps) {
     [store],
   );
   const onModelTrim = useCallback((change: (model: GrooveModel) => GrooveModel) => store.changeTrim(change), [store]);
-  const onApplyTrim = useCallback(() => store.applyTrim(), [store]);
+  const onApplyTrim = useCallback(() => {
+    setStartMarkSec(0);
+    store.applyTrim();
+  }, [store]);
 
   const model = store.get();
   const { source, edits } = model;

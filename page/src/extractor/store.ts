@@ -54,7 +54,7 @@ export class ExtractorStore {
   private keptTrim?: { clip: AudioClip; trim: TrimSelection };
   /** The tempo a load estimated, while it is still the tempo in use. */
   private estimatedBpm: number | null = null;
-  analysisFailed = false;
+  private failedAnalysis = false;
   private gestureCount = 0;
 
   constructor(
@@ -136,14 +136,19 @@ export class ExtractorStore {
     let derived: DerivedGroove | undefined;
     try {
       derived = this.deriveFor(clip, edits);
-      this.analysisFailed = false;
+      this.failedAnalysis = false;
     } catch (error) {
       // A clip the analysis cannot read leaves the view without panels, not broken.
       this.services.logError?.("analysis failed:", error);
-      this.analysisFailed = true;
+      this.failedAnalysis = true;
     }
     this.derivedMemo = { clip, edits, derived };
     return derived;
+  }
+
+  /** The analysis of the current clip threw (the view then shows a message, no panels). */
+  get analysisFailed(): boolean {
+    return this.failedAnalysis;
   }
 
   currentExport(): CurrentExport | undefined {
