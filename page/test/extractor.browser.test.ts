@@ -411,8 +411,12 @@ describe("gestures on the groove panels", () => {
     expect(await hitArea(page, 2).getAttribute("data-pinned")).toBe("");
     expect(await page.locator('[data-role="pin-note"]').textContent()).toBe("wrong voice? click the hit in Transients to pin it · 1 pinned");
 
+    // 40 px up is a change of round(40 · 0.9) = 36 on the velocity at the press (read from the hover text).
+    await page.mouse.move((await hitPoint(page, 3)).x, (await hitPoint(page, 3)).y);
+    const hoverText = await page.locator('svg[data-panel="transients"] [data-hover-text]').textContent();
+    const pressed = Number(/vel (\d+)/.exec(hoverText!)![1]);
     await step("Transients drag sets the velocity", async () => drag(page, await hitPoint(page, 3), 0, -40), (s) =>
-      expect(Object.keys(s.velOverrides)).toEqual(["3"]),
+      expect(s.velOverrides).toEqual({ 3: Math.min(127, pressed + 36) }),
     );
     await step("Pocket drag nudges the timing", async () => drag(page, await centre(page.locator('[data-dot="4"]')), 0, 12), (s) =>
       expect(s.timeOverrides[4]).toBeGreaterThan(0),
