@@ -150,6 +150,17 @@ describe("extractor store", () => {
     expect([store.get().source.trim, store.canUndo, store.get().edits.feelTiming]).toEqual([undefined, false, 50]);
   });
 
+  it("lands a restore on the load with its id; indices beyond the hits change nothing shown", async () => {
+    const { store, taken } = setup();
+    store.reportInitial();
+    store.restore({ id: 7, feelTiming: 80, overrides: { 1: "high", 99: "low" }, muteSteps: { 3: true } });
+    await store.load({ name: "restored", data: clip(2), tempo: 120, loadId: 7 });
+    const { edits } = store.get();
+    expect([edits.feelTiming, edits.overrides, edits.muteSteps, store.canUndo]).toEqual([80, { 1: "high", 99: "low" }, { 3: true }, false]);
+    expect(store.derived()!.muted.onsets.map((hit) => hit.band)).toEqual(["low", "high", "low"]);
+    expect(taken().at(-2)).toEqual(["exportState", "restored-groove.mid", true]);
+  });
+
   it("gives no export for an audio map until audition renders one", async () => {
     const { store } = setup("wav-loop");
     await store.load({ name: "loop", data: clip(2), tempo: 120 });
