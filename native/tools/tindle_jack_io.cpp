@@ -7,6 +7,7 @@
 //                  [--to-port PORT]... [--from-port PORT]... [--record-channels N]
 //                  [--pre FRAMES] [--tail FRAMES] [--frames FRAMES] [--name NAME]
 //                  [--wait SECONDS]
+//   tindle-jack-io --wait-gone CLIENT [--wait SECONDS]
 //
 //   --play IN.wav        16/24/32-bit integer PCM or 32-bit float WAV; one output port per
 //                        channel ("play_1", ...). Its rate should equal the server's (no
@@ -21,9 +22,12 @@
 //   --tail FRAMES        frames recorded after the file ends (default 0).
 //   --frames FRAMES      total frames when nothing is played (default 44100).
 //   --wait SECONDS       how long to wait for the other client's ports to appear (default 10).
+//   --wait-gone CLIENT   only waits until the server no longer knows a client of that name (its
+//                        ports vanish before the server has finished closing it); exit 0 when
+//                        gone, 5 on timeout.
 //
-// Timing: playback and recording both begin in the same JACK cycle, the first one after every
-// connection is made, and run for exactly pre + file + tail frames, so frame n of OUT.wav was
+// Timing: playback and recording both begin in the same JACK cycle, the first one whose process
+// graph holds every requested connection (the server applies connections asynchronously), and run for exactly pre + file + tail frames, so frame n of OUT.wav was
 // captured in the same cycle that played frame n - pre of IN.wav. What the other client adds in
 // between (its own latency, or one period when the graph has a feedback edge) is a fixed whole
 // number of frames, which a test can measure once with an impulse.
@@ -153,7 +157,9 @@ struct Session
     const Audio* play = nullptr;
     std::vector<std::vector<float>> recorded; // preallocated: pre + file + tail frames
     size_t pre = 0, total = 0;
+    size_t connectedPlay = 0, connectedRecord = 0; // ports with a requested connection, set before arming
     std::atomic<bool> armed { false }, finished { false };
+    bool live = false; // process thread only: every connection is part of this cycle's graph
     std::atomic<long> xruns { 0 };
     size_t position = 0; // process thread only
     jack_nframes_t startFrame = 0;
@@ -172,6 +178,18 @@ int process (jack_nframes_t nframes, void* arg)
 
     if (! s.armed.load() || s.finished.load())
         return 0;
+
+    // jack_connect returns before the server applies the connection to the process graph, and
+    // it applies each one on its own cycle. Start only in the first cycle whose graph holds
+    // every connection, so all channels play and record from the same frame.
+    if (! s.live)
+    {
+        auto connected = [] (jack_port_t* port) { return jack_port_connected (port) > 0; };
+        s.live = std::all_of (s.playPorts.begin(), s.playPorts.begin() + static_cast<long> (s.connectedPlay), connected)
+                 && std::all_of (s.recordPorts.begin(), s.recordPorts.begin() + static_cast<long> (s.connectedRecord), connected);
+        if (! s.live)
+            return 0;
+    }
 
     if (s.position == 0)
         s.startFrame = jack_last_frame_time (s.client);
@@ -229,7 +247,7 @@ int usage()
 
 int main (int argc, char** argv)
 {
-    std::string playPath, recordPath, toClient, fromClient, name = "tindle-jack-io";
+    std::string playPath, recordPath, toClient, fromClient, goneClient, name = "tindle-jack-io";
     std::vector<std::string> toPorts, fromPorts;
     long recordChannels = -1, pre = 0, tail = 0, frames = 44100;
     double waitSeconds = 10.0;
@@ -252,6 +270,7 @@ int main (int argc, char** argv)
             else if (arg == "--frames") frames = std::stol (value());
             else if (arg == "--name") name = value();
             else if (arg == "--wait") waitSeconds = std::stod (value());
+            else if (arg == "--wait-gone") goneClient = value();
             else return usage();
         }
         catch (const std::exception& e)
@@ -282,6 +301,27 @@ int main (int argc, char** argv)
         std::cerr << "tindle-jack-io: cannot connect to the JACK server (status " << status << ")\n";
         return 3;
     }
+    if (! goneClient.empty())
+    {
+        const auto goneDeadline = std::chrono::steady_clock::now() + std::chrono::duration<double> (waitSeconds);
+        for (;;)
+        {
+            char* uuid = jack_get_uuid_for_client_name (s.client, goneClient.c_str());
+            if (uuid == nullptr)
+                break;
+            jack_free (uuid);
+            if (std::chrono::steady_clock::now() > goneDeadline)
+            {
+                std::cerr << "tindle-jack-io: client " << goneClient << " is still on the server\n";
+                jack_client_close (s.client);
+                return 5;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+        jack_client_close (s.client);
+        return 0;
+    }
+
     const auto serverRate = jack_get_sample_rate (s.client);
     const auto bufferSize = jack_get_buffer_size (s.client);
 
@@ -334,18 +374,29 @@ int main (int argc, char** argv)
     }
 
     std::vector<std::string> connected;
+    bool allConnected = true;
     auto connect = [&] (const std::string& from, const std::string& to)
     {
         const auto result = jack_connect (s.client, from.c_str(), to.c_str());
         if (result == 0 || result == EEXIST)
             connected.push_back (from + "->" + to);
         else
+        {
             std::cerr << "tindle-jack-io: cannot connect " << from << " to " << to << "\n";
+            allConnected = false;
+        }
     };
     for (size_t c = 0; c < s.playPorts.size() && c < toPorts.size(); ++c)
         connect (jack_port_name (s.playPorts[c]), toPorts[c]);
     for (size_t c = 0; c < s.recordPorts.size() && c < fromPorts.size(); ++c)
         connect (fromPorts[c], jack_port_name (s.recordPorts[c]));
+    s.connectedPlay = std::min (s.playPorts.size(), toPorts.size());
+    s.connectedRecord = std::min (s.recordPorts.size(), fromPorts.size());
+    if (! allConnected)
+    {
+        jack_client_close (s.client);
+        return 3; // a channel that never connects would never start
+    }
 
     s.armed = true;
     const auto seconds = static_cast<double> (s.total) / serverRate + waitSeconds + 2.0;
