@@ -6,14 +6,21 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
-pid_file="$build/service.pid"
-log_file="$build/service.log"
-data_dir="$build/service-data"
 mkdir -p "$build"
 cd "$root"
 
 base="$(node --import tsx -e 'import("./service/base.ts").then(m => console.log(m.serviceBase()))')"
 local_url="$(node --import tsx -e 'import("./service/base.ts").then(m => { const a = m.localListenAddress(m.serviceBase()); if (a) console.log(`http://${a.host.includes(":") ? `[${a.host}]` : a.host}:${a.port}/`); })')"
+# Files of their own per port (and data of their own off the built-in base), so a test run's
+# service on an address of its own never touches the one run.sh keeps.
+port="$(node -e 'const u = new URL(process.argv[1]); console.log(u.port || 80)' "${local_url:-$base}")"
+pid_file="$build/service-$port.pid"
+log_file="$build/service-$port.log"
+if [ "$base" = "$(node --import tsx -e 'import("./service/base.ts").then(m => console.log(m.serviceBase({})))')" ]; then
+  data_dir="$build/service-data"
+else
+  data_dir="$build/service-data-own-base"
+fi
 
 running_pid() { # prints the pid when our server is alive
   [ -f "$pid_file" ] || return 1
@@ -72,7 +79,7 @@ status() {
 }
 
 # One caller at a time: the run and test scripts may start it concurrently.
-exec 9>"$build/service.lock"
+exec 9>"$build/service-$port.lock"
 flock 9
 case "${1:-}" in
   start) start ;;

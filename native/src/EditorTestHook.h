@@ -13,6 +13,8 @@ struct EditorTestHook
     std::function<juce::WebBrowserComponent::Options (juce::WebBrowserComponent::Options)> adjustOptions;
     /** Path below the resource-provider root to open instead of the page. */
     juce::String startPath;
+    /** The service base the pass-through uses instead of the built-in one, when not empty. */
+    juce::String serviceBaseUrl;
 };
 
 extern EditorTestHook* editorTestHook;

@@ -236,6 +236,8 @@ std::optional<juce::MemoryBlock> TindleEditor::fetchFromService (const juce::URL
 
 juce::String TindleEditor::serviceBaseUrl() const
 {
+    if (editorTestHook != nullptr && editorTestHook->serviceBaseUrl.isNotEmpty())
+        return editorTestHook->serviceBaseUrl;
     return configuredServiceBaseUrl();
 }
 

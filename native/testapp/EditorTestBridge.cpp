@@ -11,7 +11,8 @@
 // The driver page talks to the real bridge (tnToNative, tnFromNative, tnRestore,
 // tnStretchResult) and fetches relative URLs from the real resource server. With the
 // environment variable TINDLE_E2E_START_PATH set (empty for the real page), the web view
-// starts at that path below the resource-provider root instead of the driver page.
+// starts at that path below the resource-provider root instead of the driver page; with
+// TINDLE_SERVICE_BASE set, the pass-through reaches the catalogue service at that base.
 #include "BridgeTransport.h"
 #include "EditorTestHook.h"
 
@@ -205,7 +206,8 @@ namespace
                 })
                 .withWebViewLifetimeListener (&bridge);
         },
-        "e2e.html"
+        "e2e.html",
+        {}
     };
 
     /** The web view's child process is this executable started again; it must not read stdin. */
@@ -223,6 +225,9 @@ namespace
 
         if (const auto* start = std::getenv ("TINDLE_E2E_START_PATH"))
             hook.startPath = juce::String::fromUTF8 (start);
+        // The test run's own catalogue service (scripts/test.sh picks its address).
+        if (const auto* base = std::getenv ("TINDLE_SERVICE_BASE"); base != nullptr && *base != '\0')
+            hook.serviceBaseUrl = juce::String::fromUTF8 (base).trim();
 
         editorTestHook = &hook;
         std::thread (readCommands).detach();
