@@ -352,9 +352,6 @@ describe("source card and bottom bar", () => {
 
 const clickAt = (page: Page, at: { x: number; y: number }) => page.mouse.click(at.x, at.y);
 
-/** Resolves after the next frame, once the view's effects (its key listeners) have caught up. */
-const nextFrame = (page: Page) => page.evaluate(() => new Promise<void>((done) => requestAnimationFrame(() => setTimeout(done, 0))));
-
 /** Presses at one point, moves by (dx, dy) in a few steps, and releases. */
 async function drag(page: Page, from: { x: number; y: number }, dx: number, dy: number): Promise<void> {
   await page.mouse.move(from.x, from.y);
@@ -442,7 +439,6 @@ describe("gestures on the groove panels", () => {
     await drag(page, lassoFrom, svg.width * 0.3, svg.height - 4);
     const lassoed = await selectedKeys(page);
     expect(lassoed.length).toBeGreaterThan(2);
-    await nextFrame(page);
     await step("Delete removes the selection", () => page.keyboard.press("Delete"), (s) =>
       expect(Object.keys(s.removedNotes).length + Object.keys(s.removedVoices).length).toBeGreaterThan(0),
     );
@@ -485,9 +481,39 @@ describe("edge cases of the groove panels", () => {
     // A note well away from the moved one.
     const far = keys[keys.length - 2];
     await note(page, far).click();
-    await nextFrame(page);
     const removed = await uiStateAfter(page, () => page.keyboard.press("Delete"));
     expect([removed.removedNotes, removed.removedVoices]).toEqual([{ [far.split(":")[0]]: true }, {}]);
+    expect(errors).toEqual([]);
+    await close();
+  });
+
+  it("Delete in the same task as a new selection removes that selection; the hover hit stays on its hit", async () => {
+    const { page, errors, close } = await openView();
+    await control(page, "export-map").selectOption("template");
+    await page.waitForSelector('svg[data-panel="midiout"][data-rows="1"]');
+    const keys = await noteKeys(page);
+    await note(page, keys[2]).click();
+    // A press and release on another note, then Delete, before the page gets to render or paint.
+    const removed = await uiStateAfter(page, () =>
+      note(page, keys[5]).evaluate((target) => {
+        const box = target.getBoundingClientRect();
+        const at = { clientX: box.x + box.width / 2, clientY: box.y + box.height / 2, pointerId: 1, isPrimary: true, bubbles: true, button: 0 };
+        target.dispatchEvent(new PointerEvent("pointerdown", { ...at, buttons: 1 }));
+        target.dispatchEvent(new PointerEvent("pointerup", at));
+        document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Delete", bubbles: true, cancelable: true }));
+      }),
+    );
+    expect(removed.removedNotes).toEqual({ [keys[5].split(":")[0]]: true });
+
+    // Hover a later Pocket dot, then delete an earlier hit: the hover text still names the same hit.
+    await note(page, keys[0]).click();
+    const dot = await centre(page.locator('[data-dot="8"]'));
+    await page.mouse.move(dot.x, dot.y);
+    const hoverText = page.locator('svg[data-panel="pocket"] [data-hover-text]');
+    const before = await hoverText.textContent();
+    await uiStateAfter(page, () => page.keyboard.press("Delete"));
+    expect(await hoverText.textContent()).toBe(before);
+    expect(await page.locator('[data-dot="7"]').getAttribute("r")).toBe("6");
     expect(errors).toEqual([]);
     await close();
   });

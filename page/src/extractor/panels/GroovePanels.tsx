@@ -11,6 +11,7 @@ import { midiLayout, noteRects } from "../../displays/midiOut";
 import { liveSelection, removeSelection } from "../../gestures/midiOutGesture";
 import { isEntryTarget } from "../keys";
 import { DnaPanel } from "./DnaPanel";
+import { hoverIdentity, hoverIndex } from "./hoverHit";
 import { applyRemovals } from "./midiEdits";
 import { MidiOutPanel } from "./MidiOutPanel";
 import type { GestureToken, PlayheadSource } from "./panelTypes";
@@ -39,15 +40,16 @@ const EMPTY_SELECTION: ReadonlySet<string> = new Set();
 export function GroovePanels(props: GroovePanelsProps) {
   const { derived, clipDurationSec, edits, map, active, startMarkSec, playhead, customKitPanel } = props;
   const { muted, analysis } = derived;
-  const [hover, setHover] = useState<number | null>(null);
+  const [hoverHit, setHoverHit] = useState<string | null>(null);
   const [selection, setSelection] = useState<ReadonlySet<string>>(EMPTY_SELECTION);
+  const hover = useMemo(() => hoverIndex(muted.onsets, hoverHit), [muted, hoverHit]);
 
   // Stable callbacks, so hovering re-renders only the three panels that show the hover hit.
   const latest = useRef(props);
   latest.current = props;
   const edit = useCallback<GroovePanelsProps["onChange"]>((change, gesture) => latest.current.onChange(change, gesture), []);
   const onStartMark = useCallback((timeSec: number) => latest.current.onStartMark(timeSec), []);
-  const onSelect = useCallback((keys: readonly string[]) => setSelection(new Set(keys)), []);
+  const onHover = useCallback((index: number | null) => setHoverHit(hoverIdentity(latest.current.derived.muted.onsets, index)), []);
   // Drags from different mounts never share a token, so they never merge into one undo step.
   const tokens = useRef(Date.now());
   const nextToken = useCallback(() => ++tokens.current, []);
@@ -59,20 +61,32 @@ export function GroovePanels(props: GroovePanelsProps) {
     if (live !== selection) setSelection(live);
   }, [live, selection]);
 
+  // What Delete acts on, current from the moment a selection is made, before any re-render.
+  const forDelete = useRef({ notes: shownNotes, hits: muted.onsets, selection: live });
+  forDelete.current = { notes: shownNotes, hits: muted.onsets, selection: live };
+  const onSelect = useCallback((keys: readonly string[]) => {
+    const next = new Set(keys);
+    forDelete.current = { ...forDelete.current, selection: next };
+    setSelection(next);
+  }, []);
+
   useEffect(() => {
     if (!active) return;
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== "Delete" && event.key !== "Backspace") return;
       if (isEntryTarget(event.target instanceof HTMLElement ? event.target : null)) return;
-      const removals = removeSelection(shownNotes, muted.onsets, live);
-      if (live.size === 0) return;
+      const { notes, hits } = forDelete.current;
+      const selected = liveSelection(forDelete.current.selection, notes);
+      if (selected.size === 0) return;
       event.preventDefault();
+      const removals = removeSelection(notes, hits, selected);
+      forDelete.current = { ...forDelete.current, selection: EMPTY_SELECTION };
       if (removals.length > 0) edit((model) => applyRemovals(model, removals));
       setSelection(EMPTY_SELECTION);
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [active, shownNotes, muted, live, edit]);
+  }, [active, edit]);
 
   return (
     <div class="groove-panels">
@@ -85,7 +99,7 @@ export function GroovePanels(props: GroovePanelsProps) {
         playhead={playhead}
         edit={edit}
         nextToken={nextToken}
-        onHover={setHover}
+        onHover={onHover}
         onStartMark={onStartMark}
       />
       <MidiOutPanel
@@ -100,9 +114,9 @@ export function GroovePanels(props: GroovePanelsProps) {
         onSelect={onSelect}
       />
       {customKitPanel}
-      <PocketPanel muted={muted} analysis={analysis} hover={hover} edit={edit} nextToken={nextToken} onHover={setHover} />
+      <PocketPanel muted={muted} analysis={analysis} hover={hover} edit={edit} nextToken={nextToken} onHover={onHover} />
       <div class="groove-panel-pair">
-        <VelocityPanel muted={muted} clipDurationSec={clipDurationSec} hover={hover} onHover={setHover} />
+        <VelocityPanel muted={muted} clipDurationSec={clipDurationSec} hover={hover} onHover={onHover} />
         <DnaPanel dna={derived.dna} gridDiv={edits.gridDiv} muteSteps={edits.muteSteps} edit={edit} />
       </div>
     </div>
