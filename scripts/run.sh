@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and launches the Tindle standalone application.
+# Sets up, builds and launches the Tindle standalone application. When Tindle quits, what was
+# started with it stops too (see scripts/launch.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build.sh"
-# The local catalogue service stands in for the maker's service at the built-in base address.
-"$root/scripts/service.sh" start
-exec "$root/build/native/Tindle_artefacts/Release/Standalone/Tindle" "$@"
+exec "$root/scripts/launch.sh" "$@"

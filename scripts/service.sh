@@ -2,7 +2,7 @@
 # Starts, stops or checks the local catalogue service (service/) on the address of the
 # service base (service/base-url, or TINDLE_SERVICE_BASE). Idempotent: starting a running
 # service only checks it; stopping a stopped one does nothing.
-# Usage: scripts/service.sh start|stop|status
+# Usage: scripts/service.sh start|stop|status|check (check: does anything answer at the base?)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
@@ -11,15 +11,18 @@ cd "$root"
 
 base="$(node --import tsx -e 'import("./service/base.ts").then(m => console.log(m.serviceBase()))')"
 local_url="$(node --import tsx -e 'import("./service/base.ts").then(m => { const a = m.localListenAddress(m.serviceBase()); if (a) console.log(`http://${a.host.includes(":") ? `[${a.host}]` : a.host}:${a.port}/`); })')"
-# Files of their own per port (and data of their own off the built-in base), so a test run's
-# service on an address of its own never touches the one run.sh keeps.
+# Files of their own per port, so a test run's service on an address of its own never touches
+# the one run.sh keeps. Off the built-in base the data (whose artwork addresses name the base)
+# is made per port too, and removed when that service stops.
 port="$(node -e 'const u = new URL(process.argv[1]); console.log(u.port || 80)' "${local_url:-$base}")"
 pid_file="$build/service-$port.pid"
 log_file="$build/service-$port.log"
+temporary_data=0
 if [ "$base" = "$(node --import tsx -e 'import("./service/base.ts").then(m => console.log(m.serviceBase({})))')" ]; then
   data_dir="$build/service-data"
 else
-  data_dir="$build/service-data-own-base"
+  data_dir="$build/service-data-$port"
+  temporary_data=1
 fi
 
 running_pid() { # prints the pid when our server is alive
@@ -41,6 +44,7 @@ stop() {
     echo "catalogue service stopped"
   fi
   rm -f "$pid_file"
+  if [ "$temporary_data" = 1 ]; then rm -rf "$data_dir"; fi
 }
 
 start() {
@@ -74,6 +78,11 @@ start() {
   return 1
 }
 
+# Whether any catalogue service answers at the base, ours or not.
+check() {
+  [ -n "$local_url" ] && answers
+}
+
 status() {
   if pid="$(running_pid)" && answers; then echo "catalogue service running at $local_url (pid $pid)"; else echo "catalogue service not running"; return 1; fi
 }
@@ -85,5 +94,6 @@ case "${1:-}" in
   start) start ;;
   stop) stop ;;
   status) status ;;
-  *) echo "usage: $0 start|stop|status" >&2; exit 2 ;;
+  check) check ;;
+  *) echo "usage: $0 start|stop|status|check" >&2; exit 2 ;;
 esac

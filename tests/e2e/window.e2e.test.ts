@@ -1,0 +1,228 @@
+// The Tindle window as a user sees it when it opens, and what scripts/launch.sh (the second half
+// of scripts/run.sh) leaves behind when the window's close button is pressed.
+//
+// The web view is a native X window embedded in the editor. If it is placed before the window
+// has laid out its title bar, it covers the title bar with its close button and leaves a band
+// above the drag strip. Each launch checks where the embedded window sits, and that the close
+// button is drawn, by screenshot. TINDLE_WINDOW_LAUNCHES sets the launches per window-manager
+// mode (2 by default; the closing note's proof used 20).
+import { execFileSync, spawn, type ChildProcess } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, describe, expect, test } from "vitest";
+import { e2eAppPath, privateEnvironment, repoRoot, TindleApp } from "./tindleApp.ts";
+
+const haveServices = Boolean(process.env.DISPLAY && process.env.JACK_DEFAULT_SERVER);
+const launches = Number(process.env.TINDLE_WINDOW_LAUNCHES ?? 2);
+const shippedApp = join(repoRoot, "build/native/Tindle_artefacts/Release/Standalone/Tindle");
+const results = join(repoRoot, "build/test-results");
+const editorHeight = 810;
+const dragStripHeight = 34;
+
+const folders: string[] = [];
+function privateHome(): string {
+  const home = mkdtempSync(join(tmpdir(), "tindle-window-"));
+  folders.push(home);
+  return home;
+}
+
+afterAll(() => {
+  for (const dir of folders) rmSync(dir, { recursive: true, force: true });
+});
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+async function until<T>(probe: () => T | undefined | false | null, timeoutMs: number, what: string, seen: () => unknown = () => undefined): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}; last seen: ${JSON.stringify(seen())}`);
+    await sleep(100);
+  }
+}
+
+interface Geometry {
+  id: string;
+  width: number;
+  height: number;
+  x: number;
+  y: number;
+}
+
+const geometryLine = /^\s*(0x[0-9a-f]+) .*?\s(\d+)x(\d+)([+-]\d+)([+-]\d+)\s+([+-]\d+)([+-]\d+)\s*$/;
+
+function parseTree(text: string): (Geometry & { line: string; absX: number; absY: number })[] {
+  return text.split("\n").flatMap((line) => {
+    const m = geometryLine.exec(line);
+    if (!m) return [];
+    return [{ line, id: m[1], width: +m[2], height: +m[3], x: +m[4], y: +m[5], absX: +m[6], absY: +m[7] }];
+  });
+}
+
+/** The application's top-level window (named "Tindle", larger than the editor) and the embedded web view's host inside it. */
+function windowLayout() {
+  const top = parseTree(execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" })).find(
+    (w) => w.line.includes('"Tindle"') && w.height > editorHeight && w.width > 1000,
+  );
+  if (!top) return undefined;
+  const children = parseTree(execFileSync("xwininfo", ["-tree", "-id", top.id], { encoding: "utf8" }));
+  const host = children.find((w) => w.width > 1000 && w.height > 700 && !w.line.includes('"Tindle"'));
+  return host ? { top, host } : undefined;
+}
+
+/** Colour counts in a rectangle of a screenshot, from ImageMagick's histogram. */
+function colours(png: string, x: number, y: number, width: number, height: number): { rgb: number[]; count: number }[] {
+  const text = execFileSync("convert", [png, "-crop", `${width}x${height}+${x}+${y}`, "+repage", "-format", "%c", "histogram:info:-"], { encoding: "utf8" });
+  return text.split("\n").flatMap((line) => {
+    const m = /^\s*(\d+): \((\d+),(\d+),(\d+)/.exec(line);
+    return m ? [{ count: +m[1], rgb: [+m[2], +m[3], +m[4]] }] : [];
+  });
+}
+
+async function withWindowManager<T>(run: () => Promise<T>): Promise<T> {
+  const wm = spawn("openbox", [], { stdio: "ignore" });
+  try {
+    await until(() => {
+      try {
+        return execFileSync("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { encoding: "utf8" }).includes("window id");
+      } catch {
+        return false;
+      }
+    }, 10_000, "openbox managing the display");
+    return await run();
+  } finally {
+    wm.kill();
+    await new Promise((done) => (wm.exitCode !== null ? done(undefined) : wm.once("exit", done)));
+  }
+}
+
+async function checkOneLaunch(label: string) {
+  const app = await TindleApp.launch({ home: privateHome(), startPath: "" });
+  try {
+    await app.waitFor((r) => r.op === "toNative" && r.payload.type === "ready", 30_000);
+    // The embedded web view sits exactly below the title bar: as far from the window's top as
+    // the window's bottom border is thick, plus the title bar; the drag strip fills the rest.
+    const { top, host } = await until(() => {
+      const layout = windowLayout();
+      if (!layout) return undefined;
+      const border = layout.host.x;
+      const below = layout.top.height - editorHeight - border;
+      return layout.host.y === below && layout.host.y > border && layout.host.height === editorHeight - dragStripHeight ? layout : undefined;
+    }, 15_000, `${label}: the web view placed below the title bar`, () => windowLayout());
+
+    const shot = join(results, `window-${label}.png`);
+    execFileSync("import", ["-window", "root", shot], { timeout: 20_000 });
+    const titleBarTop = top.absY + host.x;
+    // The close button: a red cross at the title bar's right end (dimmer while the window is
+    // not focused).
+    const closeButton = colours(shot, top.absX + top.width - 40, titleBarTop, 36, host.y - host.x);
+    const red = closeButton.filter(({ rgb: [r, g, b] }) => r > g + 40 && r > b + 40).reduce((n, c) => n + c.count, 0);
+    expect(red, `${label}: close button pixels in ${shot}`).toBeGreaterThan(10);
+    // The title bar's own colour across its middle: nothing painted over it.
+    const middle = colours(shot, top.absX + 200, titleBarTop + 2, top.width - 400, 3);
+    const total = middle.reduce((n, c) => n + c.count, 0);
+    const dominant = middle.sort((a, b) => b.count - a.count)[0];
+    expect(dominant.count / total, `${label}: title bar colour ${dominant.rgb} in ${shot}`).toBeGreaterThan(0.8);
+    // Just above the drag strip: the page's dark ground, not a light band.
+    const aboveStrip = colours(shot, host.absX + 10, host.absY + host.height - 3, host.width - 20, 2);
+    const light = aboveStrip.filter(({ rgb }) => Math.min(...rgb) > 150).reduce((n, c) => n + c.count, 0);
+    expect(light, `${label}: light band above the drag strip in ${shot}`).toBe(0);
+  } finally {
+    await app.quit();
+  }
+}
+
+describe.skipIf(!haveServices || !existsSync(e2eAppPath))("the window when it opens", () => {
+  test.each([
+    ["no window manager", false],
+    ["openbox", true],
+  ])(`shows its whole title bar with the close button and no stray band (%s, ${launches} launches)`, async (mode, managed) => {
+    const run = async () => {
+      for (let i = 1; i <= launches; i++) await checkOneLaunch(`${managed ? "openbox" : "bare"}-${i}`);
+    };
+    await (managed ? withWindowManager(run) : run());
+  }, 60_000 + launches * 30_000);
+});
+
+/** Pids of the processes whose command line names `needle`. */
+function processesNaming(needle: string): number[] {
+  const out = execFileSync("ps", ["-eo", "pid=,args="], { encoding: "utf8" });
+  return out.split("\n").flatMap((line) => {
+    const m = /^\s*(\d+)\s+(.*)$/.exec(line);
+    return m && m[2].includes(needle) && !m[2].includes("ps -eo") ? [+m[1]] : [];
+  });
+}
+
+function describeProcess(pid: number): string {
+  try {
+    return execFileSync("ps", ["-o", "pid=,pgid=,stat=,args=", "-p", String(pid)], { encoding: "utf8" }).trim();
+  } catch {
+    return `${pid} (gone)`;
+  }
+}
+
+function freePort(): number {
+  return Number(execFileSync("node", ["-e", 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); })'], { encoding: "utf8" }));
+}
+
+function serviceAnswers(base: string): boolean {
+  try {
+    execFileSync(join(repoRoot, "scripts/service.sh"), ["check"], { env: { ...process.env, TINDLE_SERVICE_BASE: base }, stdio: "ignore" });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+describe.skipIf(!haveServices || !existsSync(shippedApp))("scripts/launch.sh", () => {
+  // The catalogue service it starts goes with Tindle; one that already answered stays.
+  const ownBase = process.env.TINDLE_SERVICE_BASE;
+  test.each([
+    ["a service of its own", () => `http://127.0.0.1:${freePort()}/`, false],
+    ["the service already running", () => ownBase!, true],
+  ])("closing the window with its close button leaves nothing behind (%s)", async (_case, baseFor, serviceStays) => {
+    const base = baseFor();
+    if (serviceStays && !serviceAnswers(base)) throw new Error(`no catalogue service answers at ${base}`);
+    const home = privateHome();
+    const script = spawn(join(repoRoot, "scripts/launch.sh"), [], {
+      env: { ...privateEnvironment(home), TINDLE_SERVICE_BASE: base },
+      cwd: home,
+      detached: true,
+      stdio: "ignore",
+    });
+    const webKitBefore = processesNaming("WebKit");
+    const exited = new Promise<number | null>((done) => script.once("exit", (code) => done(code)));
+    let scriptExit: ChildProcess["exitCode"] = null;
+    void exited.then((code) => (scriptExit = code));
+    try {
+      const { top, host } = await until(() => {
+        const layout = windowLayout();
+        return layout && processesNaming(shippedApp).length > 0 ? layout : undefined;
+      }, 60_000, "the Tindle window", () => ({ exit: scriptExit }));
+      expect(serviceAnswers(base)).toBe(true);
+
+      // Press the close button with the real pointer: the right end of the title bar.
+      const x = top.absX + top.width - 4 - 12;
+      const y = top.absY + host.x + Math.floor((host.y - host.x) / 2);
+      execFileSync("xdotool", ["mousemove", String(x), String(y), "click", "1"]);
+      const code = await Promise.race([exited, sleep(20_000).then(() => "still running")]);
+      expect(code, "launch.sh after the close button").toBe(0);
+
+      // WebKit's helpers leave by themselves once Tindle's end of their channel closes.
+      const left = () => [...processesNaming(shippedApp), ...processesNaming("WebKit").filter((pid) => !webKitBefore.includes(pid))];
+      await until(() => left().length === 0, 10_000, "Tindle's and WebKit's processes gone", () => left().map(describeProcess));
+      expect(serviceAnswers(base), "service at the base").toBe(serviceStays);
+    } finally {
+      try {
+        if (script.pid) process.kill(-script.pid, "SIGKILL");
+      } catch {
+        // already gone
+      }
+      const app = processesNaming(shippedApp);
+      for (const pid of app) process.kill(pid, "SIGKILL");
+      if (!serviceStays) execFileSync(join(repoRoot, "scripts/service.sh"), ["stop"], { env: { ...process.env, TINDLE_SERVICE_BASE: base }, stdio: "ignore" });
+    }
+  }, 120_000);
+});
