@@ -28,14 +28,22 @@ function privateHome(): string {
 }
 
 
-/** Starts an application with setsid (detached: its own process group), once no earlier
-    Tindle client is left on the JACK server (JACK would name a second one "Tindle-01"). */
+/** Starts an application with setsid (detached: its own process group), once the JACK server
+    has finished closing every earlier Tindle client (JACK would name a second one "Tindle-01",
+    and a client still being closed holds up the new one's device scan). Its stderr is kept for
+    failure messages. */
 async function launch(path: string, home: string, extra: Record<string, string> = {}): Promise<ChildProcess> {
-  await until(() => tindlePorts().length === 0, 15_000, "earlier Tindle clients leaving JACK");
-  const child = spawn(path, [], { cwd: home, env: { ...privateEnvironment(home), ...extra }, detached: true, stdio: "ignore" });
+  execFileSync(jackTool, ["--wait-gone", "Tindle", "--wait", "15"], { stdio: "inherit" });
+  const child = spawn(path, [], { cwd: home, env: { ...privateEnvironment(home), ...extra }, detached: true, stdio: ["ignore", "ignore", "pipe"] });
+  child.stderr!.setEncoding("utf8");
+  let stderr = "";
+  child.stderr!.on("data", (chunk: string) => (stderr = (stderr + chunk).slice(-4000)));
+  stderrOf.set(child, () => stderr);
   running.push(child);
   return child;
 }
+
+const stderrOf = new WeakMap<ChildProcess, () => string>();
 
 function killGroup(child: ChildProcess) {
   try {
@@ -45,6 +53,16 @@ function killGroup(child: ChildProcess) {
   }
 }
 
+/** Quits as Ctrl+C would (the application closes its JACK client itself), then clears the group. */
+async function stop(child: ChildProcess) {
+  if (child.exitCode === null && child.signalCode === null && child.pid) {
+    const exited = new Promise<void>((done) => child.once("exit", () => done()));
+    process.kill(child.pid, "SIGINT");
+    await Promise.race([exited, sleep(10_000)]);
+  }
+  killGroup(child);
+}
+
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 async function until<T>(probe: () => T | undefined | false | null, timeoutMs: number, what: string): Promise<T> {
@@ -52,7 +70,7 @@ async function until<T>(probe: () => T | undefined | false | null, timeoutMs: nu
   for (;;) {
     const value = probe();
     if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out: ${what}`);
+    if (Date.now() > deadline) throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}; last seen: ${JSON.stringify(value)}`);
     await sleep(50);
   }
 }
@@ -119,8 +137,8 @@ function settingsValue(settingsXml: string, name: string): string | undefined {
   return new RegExp(`<VALUE name="${name}" val="([^"]*)"`).exec(settingsXml)?.[1];
 }
 
-afterEach(() => {
-  for (const child of running.splice(0)) killGroup(child);
+afterEach(async () => {
+  for (const child of running.splice(0)) await stop(child);
 });
 
 afterAll(() => {
@@ -180,25 +198,15 @@ describe.skipIf(!haveServices)("audio engine on the JACK dummy device", () => {
       await until(() => (status()?.commandsDone ?? 0) >= commands, 10_000, `probe command ${word}`);
     };
 
-    // A JACK client killed just before (the previous test) can still be leaving the server when
-    // this one opens its device; such a start gets one more launch, and says so.
-    let app: ChildProcess | undefined;
-    let first: Status | undefined;
-    for (let attempt = 1; !first; attempt++) {
-      app = await launch(probeApp, home, { TINDLE_PROBE_DIR: probeDir });
-      try {
-        first = await until(() => {
-          const s = status();
-          return s?.ready && s.lastBlockMs > 0 ? s : undefined;
-        }, 20_000, "the processor running");
-      } catch (e) {
-        const detail = `last status ${JSON.stringify(status())}, exit ${app.exitCode ?? app.signalCode}`;
-        killGroup(app);
-        if (attempt === 2) throw new Error(`${(e as Error).message}; ${detail}`);
-        console.warn(`[ device ] processor not running 20 s after launch (${detail}); launching again`);
-        rmSync(join(probeDir, "status.json"), { force: true });
-      }
-    }
+    const app = await launch(probeApp, home, { TINDLE_PROBE_DIR: probeDir });
+    const first = await until(() => {
+      const s = status();
+      return s?.ready && s.lastBlockMs > 0 ? s : undefined;
+    }, 30_000, "the processor running").catch((e: Error) => {
+      const ports = execFileSync("jack_lsp", [], { encoding: "utf8" }).replace(/\n/g, " ");
+      throw new Error(`${e.message}; last status ${JSON.stringify(status())}, exit ${app.exitCode ?? app.signalCode}, ` +
+        `JACK ports: ${ports}; stderr: ${stderrOf.get(app)?.()}`);
+    });
     expect(first.standalone).toBe(true);
     expect(first.hostSampleRate).toBe(44100);
     expect(first.captureSampleRate).toBe(44100);
@@ -255,7 +263,7 @@ describe.skipIf(!haveServices)("audio engine on the JACK dummy device", () => {
 
     // Quit as the close button would: the wrapper saves the processor's state blob and its keys.
     await command("quit");
-    await until(() => app!.exitCode !== null || app!.signalCode !== null, 15_000, "the application quitting");
+    await until(() => app.exitCode !== null || app.signalCode !== null, 15_000, "the application quitting");
     const settings = readFileSync(join(home, ".config", "Tindle.settings"), "utf8");
     expect(settingsValue(settings, "shouldMuteInput")).toBe("0");
     const blob = decodeJuceBase64(settingsValue(settings, "filterState") ?? "0.");
