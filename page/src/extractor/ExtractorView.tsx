@@ -11,6 +11,7 @@ import { initialModel, type GrooveModel } from "../groove";
 import type { GestureToken } from "../groove/history";
 import type { ExtractorSlotProps } from "../shell/slots";
 import { STORAGE_KEYS, pageStorage, readMapId, writeItem } from "../shell/storage";
+import { afterPaint } from "./afterPaint";
 import { ExtractorStore } from "./store";
 import { useStoreUpdates } from "./useStore";
 import { useViewKeys } from "./useViewKeys";
@@ -38,7 +39,8 @@ function createStore(props: { current: ExtractorSlotProps }): ExtractorStore {
     {
       uiState: (json) => props.current.onUiState(json),
       exportState: (filename, base64) => props.current.onExportState(filename, base64),
-      sourceAudio: (name, bpm, clip, trimmed) => props.current.onSourceAudio(name, bpm, clip, trimmed),
+      // Encoding the clip for the shell takes a while on long clips: after the panels are shown.
+      sourceAudio: (name, bpm, clip, trimmed) => afterPaint(() => props.current.onSourceAudio(name, bpm, clip, trimmed)),
     },
   );
 }

@@ -2,7 +2,7 @@
 // lasso, moves, adds and removals. The selection belongs to the panels' composite.
 
 import { memo } from "../memo";
-import { useRef, useState } from "preact/hooks";
+import { useMemo, useRef, useState } from "preact/hooks";
 import type { DrumMap } from "../../drummaps";
 import type { GrooveAnalysis } from "../../grid/types";
 import { addNoteAt, type GrooveModel } from "../../groove";
@@ -11,6 +11,7 @@ import { midiBeatLines, MIDI_OUT_HEIGHT, MIDI_OUT_WIDTH, noteTooltip, rowLines, 
 import { MIDI_OUT_IDLE, midiOutStep, type MidiOutOp, type NoteMove } from "../../gestures/midiOutGesture";
 import { applyMoves, applyRemovals } from "./midiEdits";
 import { PanelBox } from "./PanelBox";
+import { StepLines } from "./StepLines";
 import { MIDI_OUT_TEXT, midiOutHint } from "./panelTexts";
 import type { PanelEdit } from "./panelTypes";
 import { usePanelGesture } from "./usePanelGesture";
@@ -39,6 +40,12 @@ export const MidiOutPanel = memo(function MidiOutPanel(props: MidiOutPanelProps)
   const { muted, map, layout, notes, selection } = props;
   const [lasso, setLasso] = useState<Rect | null>(null);
   const drag = useRef<NoteDrag | null>(null);
+  const { gridPhase, stepSec, steps, gridDiv } = muted;
+  const { start, length } = layout.span;
+  const beatLines = useMemo(
+    () => midiBeatLines({ gridPhase, stepSec, steps, gridDiv }, { start, length }),
+    [gridPhase, stepSec, steps, gridDiv, start, length],
+  );
 
   // Every move of a drag is applied to the edits as they were when it started, so a note
   // dragged across rows and back ends in its own lanes again.
@@ -91,11 +98,7 @@ export const MidiOutPanel = memo(function MidiOutPanel(props: MidiOutPanelProps)
             </g>
           ))}
         </g>
-        <g class="gp-beats">
-          {midiBeatLines(muted, layout.span).map((line) => (
-            <line key={line.x} class={line.bar ? "gp-line-bar30" : "gp-line-hair"} stroke-width={0.6} x1={line.x} x2={line.x} y1={5} y2={79} />
-          ))}
-        </g>
+        <StepLines class="gp-beats" lines={beatLines} barClass="gp-line-bar30" strokeWidth={0.6} y1={5} y2={79} />
         <g class="gp-notes">
           {notes.map((n) => (
             <rect

@@ -19,6 +19,7 @@ import {
 } from "../../displays/pocket";
 import { POCKET_IDLE, pocketStep, type PocketOp } from "../../gestures/pocketGesture";
 import { PanelBox } from "./PanelBox";
+import { StepLines } from "./StepLines";
 import { POCKET_TEXT } from "./panelTexts";
 import type { PanelEdit } from "./panelTypes";
 import { usePanelGesture } from "./usePanelGesture";
@@ -37,7 +38,8 @@ export interface PocketPanelProps {
 export const PocketPanel = memo(function PocketPanel(props: PocketPanelProps) {
   const { muted, hover } = props;
   const scaleMs = useMemo(() => pocketScaleMs(muted.onsets), [muted]);
-  const stepLines = useMemo(() => pocketStepLines(muted), [muted]);
+  const { steps, gridDiv } = muted;
+  const stepLines = useMemo(() => pocketStepLines({ steps, gridDiv }), [steps, gridDiv]);
   const dots = pocketDots(muted, scaleMs, hover);
   const dragToken = useRef(0);
 
@@ -76,11 +78,7 @@ export const PocketPanel = memo(function PocketPanel(props: PocketPanelProps) {
         preserveAspectRatio="none"
         {...handlers}
       >
-        <g class="gp-steps">
-          {stepLines.map((line, s) => (
-            <line key={s} class={line.bar ? "gp-line-bar30" : "gp-line-hair"} stroke-width={0.6} x1={line.x} x2={line.x} y1={10} y2={100} />
-          ))}
-        </g>
+        <StepLines class="gp-steps" lines={stepLines} barClass="gp-line-bar30" strokeWidth={0.6} y1={10} y2={100} />
         <line class="gp-centre-line" x1={0} x2={POCKET_WIDTH} y1={POCKET_CENTRE_Y} y2={POCKET_CENTRE_Y} />
         <text class="gp-label" x={4} y={16}>
           {POCKET_TEXT.early}

@@ -1,6 +1,7 @@
 // The Transients panel: waveform, grid, hits, start mark and playhead. The waveform is
 // drawn once per analysis; the playhead moves by attribute, outside rendering.
 
+import { Fragment } from "preact";
 import { memo } from "../memo";
 import { useEffect, useId, useMemo, useRef } from "preact/hooks";
 import {
@@ -13,7 +14,10 @@ import {
   transientsHoverText,
   transientsHoverX,
   waveformBars,
+  type GridLine,
+  type GridLineKind,
 } from "../../displays/transients";
+import { groupBy, rectsPath, verticalLinesPath } from "../../displays/paths";
 import { cycleVoice, setVelocity, updateEdits } from "../../groove";
 import type { Groove, GrooveEditState } from "../../groove/types";
 import { TRANSIENTS_IDLE, transientsStep, type TransientsOp } from "../../gestures/transientsGesture";
@@ -24,18 +28,46 @@ import { usePanelGesture } from "./usePanelGesture";
 
 const SIZE = { width: TRANSIENTS_WIDTH, height: TRANSIENTS_HEIGHT };
 
-/** The waveform twice, bright before the playhead and dim after it; two clip rects split them. */
+/**
+ * The waveform twice, bright before the playhead and dim after it; two clip rects split them.
+ * The bars are drawn once, one path per colour, and shown the second time through <use>.
+ */
 const Waveform = memo(function Waveform({ peaksHi, tone, clipId }: { peaksHi: number[]; tone: number[]; clipId: string }) {
-  const bars = waveformBars(peaksHi, tone);
-  const draw = () => bars.map((b, k) => <rect key={k} x={b.x} y={b.y} width={b.width} height={b.height} fill={b.fill} />);
+  const groups = useMemo(() => groupBy(waveformBars(peaksHi, tone), (bar) => bar.fill), [peaksHi, tone]);
   return (
     <g class="gp-wave">
       <g clip-path={`url(#${clipId}-played)`} opacity={0.8}>
-        {draw()}
+        <g id={`${clipId}-bars`}>
+          {groups.map(([fill, bars]) => (
+            <path key={fill} d={rectsPath(bars)} fill={fill} />
+          ))}
+        </g>
       </g>
       <g clip-path={`url(#${clipId}-ahead)`} opacity={0.32}>
-        {draw()}
+        <use href={`#${clipId}-bars`} />
       </g>
+    </g>
+  );
+});
+
+const GRID_LINE_STYLE: Record<GridLineKind, { class: string; width: number }> = {
+  bar: { class: "gp-line-bar35", width: 1 },
+  beat: { class: "gp-line-hair", width: 0.5 },
+  step: { class: "gp-line-hair gp-dash-2-3", width: 0.5 },
+};
+
+/** The grid, one path per kind of line. */
+const Grid = memo(function Grid({ lines }: { lines: readonly GridLine[] }) {
+  return (
+    <g class="gp-grid">
+      {groupBy(lines, (line) => line.kind).map(([kind, group]) => (
+        <path
+          key={kind}
+          class={GRID_LINE_STYLE[kind].class}
+          stroke-width={GRID_LINE_STYLE[kind].width}
+          d={verticalLinesPath(group.map((line) => line.x), 0, TRANSIENTS_HEIGHT)}
+        />
+      ))}
     </g>
   );
 });
@@ -123,23 +155,11 @@ export const TransientsPanel = memo(function TransientsPanel(props: TransientsPa
             <rect ref={aheadClip} x={TRANSIENTS_WIDTH} y={0} width={0} height={TRANSIENTS_HEIGHT} />
           </clipPath>
         </defs>
-        <g class="gp-grid">
-          {gridLines.map((line) => (
-            <line
-              key={line.x}
-              class={line.kind === "bar" ? "gp-line-bar35" : line.kind === "beat" ? "gp-line-hair" : "gp-line-hair gp-dash-2-3"}
-              stroke-width={line.kind === "bar" ? 1 : 0.5}
-              x1={line.x}
-              x2={line.x}
-              y1={0}
-              y2={TRANSIENTS_HEIGHT}
-            />
-          ))}
-        </g>
+        <Grid lines={gridLines} />
         <Waveform peaksHi={muted.peaksHi} tone={muted.tone} clipId={clipId} />
         <g class="gp-hits">
           {marks.map((m) => (
-            <g key={m.index} class="gp-hit">
+            <Fragment key={m.index}>
               <line x1={m.x} x2={m.x} y1={m.stemBottom} y2={m.stemTop} stroke={m.colour} stroke-width={m.stemWidth} />
               <circle cx={m.x} cy={m.stemTop} r={m.dotRadius} fill={m.colour} />
               {m.pinned && <circle class="gp-pin-ring" cx={m.x} cy={m.stemTop} r={m.dotRadius + 2} />}
@@ -152,7 +172,7 @@ export const TransientsPanel = memo(function TransientsPanel(props: TransientsPa
                 width={m.area.width}
                 height={m.area.height}
               />
-            </g>
+            </Fragment>
           ))}
         </g>
         {start && (
