@@ -115,7 +115,7 @@ namespace
         for (auto& property : object->getProperties())
         {
             const auto& value = property.value;
-            const auto isLong = value.isString() && value.toString().length() > 4096;
+            const auto isLong = value.isString() && value.toString().length() > 65536; // keeps edit states and MIDI exports whole
             copy->setProperty (property.name, isLong ? juce::var ("<" + juce::String (value.toString().length()) + " characters>")
                                                      : value);
         }

@@ -12,12 +12,12 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, test } from "vitest";
 import { e2eAppPath, privateEnvironment, repoRoot, TindleApp } from "./tindleApp.ts";
+import { colours, editorHeight, windowLayout } from "./x11.ts";
 
 const haveServices = Boolean(process.env.DISPLAY && process.env.JACK_DEFAULT_SERVER);
 const launches = Number(process.env.TINDLE_WINDOW_LAUNCHES ?? 2);
 const shippedApp = join(repoRoot, "build/native/Tindle_artefacts/Release/Standalone/Tindle");
 const results = join(repoRoot, "build/test-results");
-const editorHeight = 810;
 const dragStripHeight = 34;
 
 const folders: string[] = [];
@@ -41,44 +41,6 @@ async function until<T>(probe: () => T | undefined | false | null, timeoutMs: nu
     if (Date.now() > deadline) throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}; last seen: ${JSON.stringify(seen())}`);
     await sleep(100);
   }
-}
-
-interface Geometry {
-  id: string;
-  width: number;
-  height: number;
-  x: number;
-  y: number;
-}
-
-const geometryLine = /^\s*(0x[0-9a-f]+) .*?\s(\d+)x(\d+)([+-]\d+)([+-]\d+)\s+([+-]\d+)([+-]\d+)\s*$/;
-
-function parseTree(text: string): (Geometry & { line: string; absX: number; absY: number })[] {
-  return text.split("\n").flatMap((line) => {
-    const m = geometryLine.exec(line);
-    if (!m) return [];
-    return [{ line, id: m[1], width: +m[2], height: +m[3], x: +m[4], y: +m[5], absX: +m[6], absY: +m[7] }];
-  });
-}
-
-/** The application's top-level window (named "Tindle", larger than the editor) and the embedded web view's host inside it. */
-function windowLayout() {
-  const top = parseTree(execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" })).find(
-    (w) => w.line.includes('"Tindle"') && w.height > editorHeight && w.width > 1000,
-  );
-  if (!top) return undefined;
-  const children = parseTree(execFileSync("xwininfo", ["-tree", "-id", top.id], { encoding: "utf8" }));
-  const host = children.find((w) => w.width > 1000 && w.height > 700 && !w.line.includes('"Tindle"'));
-  return host ? { top, host } : undefined;
-}
-
-/** Colour counts in a rectangle of a screenshot, from ImageMagick's histogram. */
-function colours(png: string, x: number, y: number, width: number, height: number): { rgb: number[]; count: number }[] {
-  const text = execFileSync("convert", [png, "-crop", `${width}x${height}+${x}+${y}`, "+repage", "-format", "%c", "histogram:info:-"], { encoding: "utf8" });
-  return text.split("\n").flatMap((line) => {
-    const m = /^\s*(\d+): \((\d+),(\d+),(\d+)/.exec(line);
-    return m ? [{ count: +m[1], rgb: [+m[2], +m[3], +m[4]] }] : [];
-  });
 }
 
 async function withWindowManager<T>(run: () => Promise<T>): Promise<T> {
