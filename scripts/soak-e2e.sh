@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs the end-to-end suite again and again, each time with fresh services, and counts the
+# runs that failed. With --busy, stress-ng keeps every core busy throughout.
+#   scripts/soak-e2e.sh [RUNS] [--busy]     (expects a built tree: scripts/build.sh)
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+runs="${1:-10}"
+busy="${2:-}"
+log_dir="$root/build/soak"
+mkdir -p "$log_dir"
+stress_pid=""
+if [ "$busy" = "--busy" ]; then
+  stress-ng --cpu "$(nproc)" --timeout 6h >/dev/null 2>&1 &
+  stress_pid=$!
+fi
+trap '[ -n "$stress_pid" ] && kill "$stress_pid" 2>/dev/null' EXIT
+
+failed=0
+for i in $(seq "$runs"); do
+  log="$log_dir/run-$i${busy:+-busy}.log"
+  started=$(date +%s)
+  if (cd "$root" && scripts/with-services.sh npx vitest run --config vitest.e2e.config.ts) >"$log" 2>&1; then
+    result="passed"
+  else
+    result="FAILED (see $log)"; failed=$((failed + 1))
+  fi
+  echo "run $i${busy:+ (busy)}: $(grep -E '^\s*Tests ' "$log" | sed 's/\x1b\[[0-9;]*m//g' | tr -s ' ') in $(( $(date +%s) - started )) s — $result"
+done
+echo "$((runs - failed)) runs passed, $failed runs failed"
+[ "$failed" -eq 0 ]
