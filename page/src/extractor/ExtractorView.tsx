@@ -12,6 +12,7 @@ import type { GestureToken } from "../groove/history";
 import type { ExtractorSlotProps } from "../shell/slots";
 import { STORAGE_KEYS, pageStorage, readMapId, writeItem } from "../shell/storage";
 import { afterPaint } from "./afterPaint";
+import { startBackgroundAnalysis } from "./backgroundAnalysis";
 import { ExtractorStore } from "./store";
 import { useStoreUpdates } from "./useStore";
 import { useViewKeys } from "./useViewKeys";
@@ -30,6 +31,7 @@ function createStore(props: { current: ExtractorSlotProps }): ExtractorStore {
     initialModel(readMapId(storage)),
     {
       analyze: analyzeGroove,
+      analyzeInBackground: startBackgroundAnalysis((message, error) => console.error(message, error)),
       cutLoop: (clip, a, b) => cutLoop(clip, a, b),
       decodeAudio: (bytes) => decodeAudio(bytes),
       estimateTempo: (clip) => estimateTempo(clip),

@@ -19,7 +19,7 @@ const analysisOf = (c: AudioClip, bpm: number) =>
     { bpm, duration: c.length / c.sampleRate },
   );
 
-function setup(storedMap?: string) {
+function setup(storedMap?: string, extra: Partial<ConstructorParameters<typeof ExtractorStore>[1]> = {}) {
   const reports: Report[] = [];
   const stored: string[] = [];
   const decodes = new Map<string, { resolve(c: AudioClip): void; reject(e: Error): void }>();
@@ -32,6 +32,7 @@ function setup(storedMap?: string) {
         new Promise((resolve, reject) => decodes.set(new TextDecoder().decode(bytes as Uint8Array), { resolve, reject })),
       estimateTempo: () => 100,
       storeMapId: (id) => stored.push(id),
+      ...extra,
     },
     {
       uiState: (json) => reports.push(["uiState", JSON.parse(json)]),
@@ -61,6 +62,17 @@ describe("extractor store", () => {
       ["sourceAudio", "Demo Loop 94", 94, 88200],
     ]);
     expect(store.get().source.loadedId).toBe(-1);
+  });
+
+  it("installs a load with its background analysis, without analysing on the page; without one, on the page", async () => {
+    const background = analysisOf(clip(2), 94);
+    const onPage: number[] = [];
+    const analyze = (c: AudioClip, bpm: number) => (onPage.push(bpm), analysisOf(c, bpm));
+    const { store } = setup(undefined, { analyze, analyzeInBackground: async ({ bpm }) => (bpm === 94 ? background : undefined) });
+    await store.load({ name: "a.wav", data: clip(2), tempo: 94 });
+    expect([store.derived()?.analysis, onPage]).toEqual([background, []]);
+    await store.load({ name: "b.wav", data: clip(2), tempo: 95 });
+    expect([store.derived()?.analysis.bpm, onPage]).toEqual([95, [95]]);
   });
 
   it("undoes and redoes edits, each with its reports, and coalesces a drag", async () => {

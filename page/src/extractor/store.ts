@@ -19,6 +19,8 @@ import { loadSource, type LoadInput, type LoadServices } from "../groove/loadSou
 import { canRedo, canUndo, pushHistory, redo, startHistory, undo, type EditHistory, type GestureToken } from "../groove/history";
 import type { GrooveEditState } from "../groove/types";
 import { buildExport, exportFileName } from "../writers";
+import type { BackgroundAnalysis } from "./backgroundAnalysis";
+import { analysisRequest, createPreparedAnalysis } from "./preparedAnalysis";
 
 export interface ExtractorReports {
   uiState(json: string): void;
@@ -26,8 +28,10 @@ export interface ExtractorReports {
   sourceAudio(name: string, bpm: number | null, clip: AudioClip, trimmed?: boolean): void;
 }
 
-export interface ExtractorServices extends Omit<LoadServices, "onSourceAudio"> {
+export interface ExtractorServices extends Omit<LoadServices, "onSourceAudio" | "prepare"> {
   analyze: AnalyzeGroove;
+  /** The same analysis off the page's thread, or nothing where that is not possible. */
+  analyzeInBackground?: BackgroundAnalysis;
   cutLoop: CutLoop;
   /** Keeps the selected export map for the next start. */
   storeMapId(mapId: string): void;
@@ -47,6 +51,7 @@ export class ExtractorStore {
   private history: EditHistory<GrooveEditState>;
   private readonly listeners = new Set<() => void>();
   private readonly deriveFor: ReturnType<typeof createGrooveDeriver>;
+  private readonly prepared: ReturnType<typeof createPreparedAnalysis>;
   private derivedMemo?: { clip?: AudioClip; edits: GrooveEditState; derived?: DerivedGroove };
   private exportMemo?: { groove?: object; mapId: string; name: string; file?: CurrentExport };
   private reported?: { uiState: string; exportKey: string };
@@ -64,7 +69,8 @@ export class ExtractorStore {
   ) {
     this.model = initial;
     this.history = startHistory(initial.edits);
-    this.deriveFor = createGrooveDeriver(services.analyze);
+    this.prepared = createPreparedAnalysis(services.analyze);
+    this.deriveFor = createGrooveDeriver(this.prepared.analyze);
   }
 
   get(): GrooveModel {
@@ -180,11 +186,22 @@ export class ExtractorStore {
     this.estimatedBpm = null;
     return loadSource(this, input, {
       ...this.services,
+      prepare: (installed) => this.prepareAnalysis(installed),
       onSourceAudio: (name, tempo, clip) => {
         if (this.model.source.estimated) this.estimatedBpm = this.model.edits.bpmOverride;
         this.reports.sourceAudio(name, tempo ?? null, clip);
       },
     });
+  }
+
+  /** Analyses a loaded clip in the background, so installing it needs no analysis on the page. */
+  private async prepareAnalysis(installed: GrooveModel): Promise<void> {
+    const clip = installed.source.sourceClip;
+    const background = this.services.analyzeInBackground;
+    if (!clip || !background) return;
+    const request = analysisRequest(clip, installed.edits);
+    const analysis = await background(request);
+    if (analysis) this.prepared.keep(request, analysis);
   }
 
   restore(doc: unknown): void {

@@ -21,10 +21,14 @@ export interface LoadInput {
 export interface LoadServices {
   decodeAudio(bytes: Uint8Array | ArrayBuffer): Promise<AudioClip>;
   estimateTempo(clip: AudioClip): number | undefined;
+  /** Work on the model about to be installed, while the page stays responsive (a background analysis). */
+  prepare?(installed: GrooveModel): Promise<void>;
   /** Hands the new source audio on (the plug-in keeps it with the session). */
   onSourceAudio?(name: string, givenTempo: number | undefined, clip: AudioClip): void;
   logError?(message: string, error: unknown): void;
 }
+
+const nextTask = () => new Promise<void>((done) => setTimeout(done, 0));
 
 const isClip = (data: LoadInput["data"]): data is AudioClip =>
   !(data instanceof Uint8Array) && !(data instanceof ArrayBuffer);
@@ -44,7 +48,14 @@ export async function loadSource(store: ModelStore, input: LoadInput, services: 
   }
   if (!isCurrentLoad(store.get(), ticket)) return;
   const tempo = isTempo(input.tempo) ? input.tempo : undefined;
+  // Each long step in a task of its own, so the page keeps painting between them.
+  if (tempo === undefined) await nextTask();
   const estimatedTempo = tempo === undefined ? services.estimateTempo(clip) : undefined;
-  store.set(finishLoad(store.get(), ticket, { clip, tempo, estimatedTempo, loadId: input.loadId }));
+  const decoded = { clip, tempo, estimatedTempo, loadId: input.loadId };
+  if (services.prepare) {
+    await services.prepare(finishLoad(store.get(), ticket, decoded));
+    if (!isCurrentLoad(store.get(), ticket)) return;
+  }
+  store.set(finishLoad(store.get(), ticket, decoded));
   services.onSourceAudio?.(input.name, tempo, clip);
 }
