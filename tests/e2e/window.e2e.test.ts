@@ -74,8 +74,16 @@ async function checkOneLaunch(label: string) {
       return layout.host.y === below && layout.host.y > border && layout.host.height === editorHeight - dragStripHeight ? layout : undefined;
     }, 15_000, `${label}: the web view placed below the title bar`, () => windowLayout());
 
+    // The page is on the screen once the web view's upper part shows its dark ground (WebKit
+    // shows white until its first paint lands).
     const shot = join(results, `window-${label}.png`);
-    execFileSync("import", ["-window", "root", shot], { timeout: 20_000 });
+    const darkShare = () => {
+      execFileSync("import", ["-window", "root", shot], { timeout: 20_000 });
+      const row = colours(shot, host.absX + 10, host.absY + 60, host.width - 20, 2);
+      const dark = row.filter(({ rgb }) => Math.max(...rgb) < 60).reduce((n, c) => n + c.count, 0);
+      return dark / row.reduce((n, c) => n + c.count, 0);
+    };
+    await until(() => darkShare() > 0.5, 15_000, `${label}: the page painted in the web view`, () => ({ darkShare: darkShare(), shot }));
     const titleBarTop = top.absY + host.x;
     // The close button: a red cross at the title bar's right end (dimmer while the window is
     // not focused).
