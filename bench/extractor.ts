@@ -2,7 +2,8 @@
 // 8-bar 120 BPM stereo loop (~250 hits) to all five panels painted; one pointer-move step of
 // a MIDI Out note drag, a Transients velocity drag and a Pocket drag; one Sensitivity step
 // (re-analysis and redraw); a trim handle step; and a ten-minute WAV dropped on the view,
-// with the longest main-thread block while it loads, then a trim handle step on it.
+// with the longest main-thread block while it loads (until every panel is drawn and its audio
+// is sent), then a trim handle step on it.
 // Prints figures; never fails on timing.
 // Run: npx tsx bench/extractor.ts   (builds the page first when needed)
 
@@ -191,7 +192,11 @@ async function openView(browser: Browser, server: StaticServer) {
   return { page, close: () => context.close() };
 }
 
-/** From the loop's arrival (the end of its response) to the frame showing every panel. */
+/**
+ * From the loop's arrival (the end of its response, well after the page's start-up) to the
+ * frame showing every panel: the shell's hand-over of the bytes, decoding, analysis, the
+ * view's render and that frame's painting; the server's time is not in it.
+ */
 async function loadToPaint(page: Page): Promise<number> {
   return page.evaluate((file) => {
     const entry = performance.getEntriesByType("resource").find((e) => e.name.endsWith(file)) as PerformanceResourceTiming;
@@ -243,10 +248,16 @@ async function trimSteps(page: Page) {
   return steps;
 }
 
+/**
+ * "model update + re-render" is the target figure: from the input event to the end of the
+ * view's commit (handlers, store, derive, reports, Preact render). "frame rendering" is the
+ * browser's style, layout and paint of the next frame; "input to painted" adds the wait
+ * for that frame, which depends on where the input fell in the display's refresh.
+ */
 function stepLine(name: string, steps: Step[]): string {
   if (steps.length === 0) return `${name}: no steps measured`;
   return (
-    `${name}: median script ${fmt(median(steps.map((s) => s.script)))}, frame rendering ${fmt(median(steps.map((s) => s.render)))}, ` +
+    `${name}: median model update + re-render ${fmt(median(steps.map((s) => s.script)))}, frame rendering ${fmt(median(steps.map((s) => s.render)))}, ` +
     `input to painted ${fmt(median(steps.map((s) => s.total)))} (max ${fmt(max(steps.map((s) => s.total)))}, ${steps.length} steps)`
   );
 }
@@ -284,14 +295,20 @@ async function longDrop(page: Page) {
       zone.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer }));
     }
   });
+  // Done when the clip's panels are all drawn (a long groove draws them one by one) and its
+  // audio has gone to the native side (that encoding runs after the first paint).
   await page.waitForFunction(
-    ({ view, file }) => {
+    ({ view, file, panels }) => {
+      const w = window as any;
       const name = document.querySelector('[data-role="source-name"]')?.textContent ?? "";
       const state = document.querySelector(view)?.getAttribute("data-state");
-      return name.toLowerCase().includes(file.toLowerCase()) && (state === "analysed" || state === "error");
+      if (!name.toLowerCase().includes(file.toLowerCase())) return false;
+      if (state === "error") return true;
+      const sentAudio = w.__emitted.some((e: { type?: string; at: number }) => e.type === "sourceAudio" && e.at > w.__dropAt);
+      return state === "analysed" && sentAudio && panels.every((p: string) => document.querySelector(p)?.firstElementChild);
     },
-    { view: VIEW, file: LONG_FILE },
-    { timeout: 600_000, polling: 500 },
+    { view: VIEW, file: LONG_FILE, panels: PANEL_SVGS },
+    { timeout: 600_000, polling: 100 },
   );
   return page.evaluate(() => {
     const w = window as any;
@@ -365,7 +382,7 @@ async function main() {
     console.log(stepLine("Sensitivity, one step (re-analysis and redraw)", sensitivity));
     console.log(stepLine("Trim handle drag, one pointer move", trimDrag));
     console.log(
-      `${LONG_SECONDS / 60}-minute stereo WAV dropped: ${drop.state} after ${drop.seconds.toFixed(1)} s; ` +
+      `${LONG_SECONDS / 60}-minute stereo WAV dropped: ${drop.state}, drawn and its audio sent after ${drop.seconds.toFixed(1)} s; ` +
         `longest main-thread task ${fmt(drop.longestTask)} (${drop.longTasks} tasks over 50 ms, ${fmt(drop.blockedMs)} in all); ` +
         `longest gap between frames ${fmt(drop.maxFrameGap)}`,
     );

@@ -17,6 +17,7 @@ import { MidiOutPanel } from "./MidiOutPanel";
 import type { GestureToken, PlayheadSource } from "./panelTypes";
 import { PocketPanel } from "./PocketPanel";
 import { TransientsPanel } from "./TransientsPanel";
+import { useStagedPanels } from "./useStagedPanels";
 import { VelocityPanel } from "./VelocityPanel";
 import "./panels.css";
 
@@ -88,35 +89,41 @@ export function GroovePanels(props: GroovePanelsProps) {
     return () => window.removeEventListener("keydown", onKey);
   }, [active, edit]);
 
+  const shown = useStagedPanels(analysis, muted.onsets.length, 4);
+
   return (
     <div class="groove-panels">
-      <TransientsPanel
-        muted={muted}
-        clipDurationSec={clipDurationSec}
-        overrides={edits.overrides}
-        hover={hover}
-        startMarkSec={startMarkSec}
-        playhead={playhead}
-        edit={edit}
-        nextToken={nextToken}
-        onHover={onHover}
-        onStartMark={onStartMark}
-      />
-      <MidiOutPanel
-        muted={muted}
-        analysis={analysis}
-        map={map}
-        layout={layout}
-        notes={shownNotes}
-        selection={live}
-        edit={edit}
-        nextToken={nextToken}
-        onSelect={onSelect}
-      />
+      {shown > 0 && (
+        <TransientsPanel
+          muted={muted}
+          clipDurationSec={clipDurationSec}
+          overrides={edits.overrides}
+          hover={hover}
+          startMarkSec={startMarkSec}
+          playhead={playhead}
+          edit={edit}
+          nextToken={nextToken}
+          onHover={onHover}
+          onStartMark={onStartMark}
+        />
+      )}
+      {shown > 1 && (
+        <MidiOutPanel
+          muted={muted}
+          analysis={analysis}
+          map={map}
+          layout={layout}
+          notes={shownNotes}
+          selection={live}
+          edit={edit}
+          nextToken={nextToken}
+          onSelect={onSelect}
+        />
+      )}
       {customKitPanel}
-      <PocketPanel muted={muted} analysis={analysis} hover={hover} edit={edit} nextToken={nextToken} onHover={onHover} />
+      {shown > 2 && <PocketPanel muted={muted} analysis={analysis} hover={hover} edit={edit} nextToken={nextToken} onHover={onHover} />}
       <div class="groove-panel-pair">
-        <VelocityPanel muted={muted} clipDurationSec={clipDurationSec} hover={hover} onHover={onHover} />
+        {shown > 3 && <VelocityPanel muted={muted} clipDurationSec={clipDurationSec} hover={hover} onHover={onHover} />}
         <DnaPanel dna={derived.dna} gridDiv={edits.gridDiv} muteSteps={edits.muteSteps} edit={edit} />
       </div>
     </div>
