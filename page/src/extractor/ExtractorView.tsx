@@ -2,7 +2,7 @@
 // restore documents, visibility in; "uiState", "exportState", "sourceAudio" out), the
 // keyboard, and the layout in its four states (empty, loading, analysed, decode error).
 
-import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { decodeAudio } from "../audio/decode";
 import { clipDurationSec } from "../audio/clip";
 import { laneMapFor } from "../drummaps/drumMaps";
@@ -57,14 +57,15 @@ export function ExtractorView(props: ExtractorSlotProps) {
   const [startMarkSec, setStartMarkSec] = useState(0);
   const [requestedId, setRequestedId] = useState<number | null>(null);
 
-  // The first reports go out before the shell's "ready".
-  useEffect(() => store.reportInitial(), [store]);
+  // The first reports go out before the shell's "ready". These three run straight after the
+  // commit, in this order, so a load starts without waiting for a frame.
+  useLayoutEffect(() => store.reportInitial(), [store]);
   // A restore first: its note edits wait for the load with the same id.
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (restoreDocument) store.restore(restoreDocument);
   }, [store, restoreDocument]);
   const lastRequest = useRef<number | null>(null);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (!loadRequest || loadRequest.id === lastRequest.current) return;
     lastRequest.current = loadRequest.id;
     setRequestedId(loadRequest.id);
