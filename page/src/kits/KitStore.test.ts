@@ -210,7 +210,7 @@ describe("sample preview", () => {
     const kits = new KitStore(service.deps);
     await kits.previewSample("kick-7QJLqPNU.wav");
     expect(service.shots).toHaveLength(1);
-    expect(wavBase64ToClip(service.shots[0]).length).toBe(22050);
+    expect(wavBase64ToClip(service.shots[0])?.length).toBe(22050);
     expect(kits.previewing).toBe("kick-7QJLqPNU.wav");
     vi.advanceTimersByTime(559);
     expect(kits.previewing).toBe("kick-7QJLqPNU.wav");
