@@ -64,6 +64,8 @@ export class AuditionPlayer {
   private requestSeq = 0;
   private anchorSec = 0;
   private startTimeSec = 0;
+  /** The rate the running playback was started at; later rate changes apply on restart. */
+  private playingRate = 1;
   private markSec = 0;
   private tempo: number | null = null;
   private previousMode: AuditionMode = "loop";
@@ -194,6 +196,7 @@ export class AuditionPlayer {
     const startTimeSec = this.now() + START_LEAD_SEC;
     graph.play(buffers, startTimeSec, bufferOffsetSec(positionSec, rate, clipDurationSec(buffers[0].clip)));
     this.startTimeSec = startTimeSec;
+    this.playingRate = rate;
     const loopEndSec = clipDurationSec(nativeLoop);
     this.deps.send({ type: "previewBuffer", base64: clipToWavBase64(nativeLoop), loopEndSec });
     this.deps.send({ type: "previewPlay", offsetSec: bufferOffsetSec(positionSec, rate, loopEndSec) });
@@ -261,7 +264,7 @@ export class AuditionPlayer {
 
   private positionSec(): number {
     const duration = this.clip ? clipDurationSec(this.clip) : 0;
-    return playheadSec(this.anchorSec, this.startTimeSec, this.now(), this.rate, duration);
+    return playheadSec(this.anchorSec, this.startTimeSec, this.now(), this.playingRate, duration);
   }
 
   private playheadProgress(): number | null {
