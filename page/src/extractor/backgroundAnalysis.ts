@@ -5,6 +5,7 @@
 import { makeClip } from "../audio/clip";
 import type { GrooveAnalysis } from "../grid/types";
 import AnalysisWorker from "./analysisWorker.ts?worker&inline";
+import { analysisJob } from "./analysisJob";
 import type { AnalysisRequest } from "./preparedAnalysis";
 
 type Answer = { id: number; analysis?: GrooveAnalysis; error?: string };
@@ -44,7 +45,8 @@ export function startBackgroundAnalysis(logError: (message: string, error: unkno
     return new Promise((done) => {
       waiting.set(id, done);
       try {
-        sent.postMessage({ id, ...request });
+        const { job, transfer } = analysisJob(request);
+        sent.postMessage({ id, ...job }, transfer);
       } catch (error) {
         logError("background analysis not sent:", error);
         waiting.delete(id);
