@@ -61,6 +61,14 @@ describe("AuditionPlayer", () => {
     expect(mix.channels[1][1000]).toBeCloseTo((0.25 * 0.98) / 1.15, 3);
   });
 
+  it("plays the loop of Both with a silent groove when the kit fails to load", async () => {
+    const { fake, player } = setup();
+    fake.deps.kitImpl = () => Promise.reject(new Error("offline"));
+    await player.play("both");
+    expect(player.mode).toBe("both");
+    expect(fake.lastBuffer()!.clip.channels[0][0]).toBeCloseTo(0.5, 3);
+  });
+
   it("restarts at a new start mark while playing, whatever time had elapsed", async () => {
     const { clock, fake, player } = setup();
     await player.play("loop");

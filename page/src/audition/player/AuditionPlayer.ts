@@ -8,6 +8,7 @@ import { clipDurationSec, type AudioClip } from "../../audio/clip";
 import { clipToWavBase64 } from "../../audio/wav";
 import type { PageMessage } from "../../bridge/messages";
 import { UNITY_MIX, type MixLevels } from "../../writers/audioExport";
+import type { MeterSource } from "../meter";
 import { renderGroove, type KitSamples, type RenderableGroove } from "../renderGroove";
 import { AuditionGraph, type AuditionContext, type MeterStrip } from "./graph";
 import type { AuditionMode } from "./mode";
@@ -52,7 +53,7 @@ function listeners() {
   };
 }
 
-export class AuditionPlayer {
+export class AuditionPlayer implements MeterSource {
   private clip: AudioClip | undefined;
   private loopTempo = 0;
   private exportGroove: RenderableGroove | undefined;
@@ -168,7 +169,8 @@ export class AuditionPlayer {
     const rate = this.rate;
     const loopPromise = this.stretchedClip(clip, rate);
     const groove = mode === "loop" ? undefined : this.exportGroove;
-    const kitPromise = groove ? this.deps.loadKit() : Promise.resolve(undefined);
+    // A kit that fails to load leaves the groove silent; the loop still plays.
+    const kitPromise = groove ? this.deps.loadKit().catch((): KitSamples => ({})) : Promise.resolve(undefined);
     let loopBuffer: AudioClip;
     let kit: KitSamples | undefined;
     try {
