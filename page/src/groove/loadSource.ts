@@ -49,10 +49,14 @@ export async function loadSource(store: ModelStore, input: LoadInput, services: 
   if (!isCurrentLoad(store.get(), ticket)) return;
   const tempo = isTempo(input.tempo) ? input.tempo : undefined;
   // Each long step in a task of its own, so the page keeps painting between them.
-  if (tempo === undefined) await nextTask();
+  if (tempo === undefined) {
+    await nextTask();
+    if (!isCurrentLoad(store.get(), ticket)) return;
+  }
   const estimatedTempo = tempo === undefined ? services.estimateTempo(clip) : undefined;
   const decoded = { clip, tempo, estimatedTempo, loadId: input.loadId };
   if (services.prepare) {
+    if (estimatedTempo !== undefined) await nextTask();
     await services.prepare(finishLoad(store.get(), ticket, decoded));
     if (!isCurrentLoad(store.get(), ticket)) return;
   }
