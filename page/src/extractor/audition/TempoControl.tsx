@@ -37,6 +37,8 @@ export function TempoControl({ player, loopTempo, hostBpm }: TempoControlProps) 
   const [pending, setPendingState] = useState<string | null>(null);
   const pendingRef = useRef<string | null>(null);
   const drag = useRef<LabelDrag | null>(null);
+  // A click into the field would undo the selection made on focus at its mouseup.
+  const keepSelection = useRef(false);
   const setPending = (text: string | null) => {
     pendingRef.current = text;
     setPendingState(text);
@@ -114,6 +116,11 @@ export function TempoControl({ player, loopTempo, hostBpm }: TempoControlProps) 
         onFocus={(event) => {
           setPending(tempoFieldText(null, auditionTempo, loopTempo));
           event.currentTarget.select();
+          keepSelection.current = true;
+        }}
+        onMouseUp={(event) => {
+          if (keepSelection.current) event.preventDefault();
+          keepSelection.current = false;
         }}
         onInput={(event) => {
           const field = event.currentTarget;
@@ -122,12 +129,14 @@ export function TempoControl({ player, loopTempo, hostBpm }: TempoControlProps) 
           setPending(text);
         }}
         onBlur={() => {
+          keepSelection.current = false;
           const text = pendingRef.current;
           setPending(null);
           const bpm = text === null ? null : committedTempo(text, loopTempo);
           if (bpm !== null) player.setAuditionTempo(bpm);
         }}
         onKeyDown={(event) => {
+          keepSelection.current = false;
           if (event.key === "Enter") {
             event.currentTarget.blur();
           } else if (event.key === "Escape") {
