@@ -163,6 +163,11 @@ export class AuditionPlayer implements MeterSource {
     this.anchorSec = startPosition(mode, restart, this.anchorSec, this.markSec);
     this.changes.notify();
     const graph = this.ensureGraph();
+    if (!graph) {
+      this.pendingMode = null;
+      this.changes.notify();
+      return;
+    }
     // Resumed inside the user's gesture, before anything is awaited.
     graph.context.resume().catch(() => {});
 
@@ -275,8 +280,15 @@ export class AuditionPlayer implements MeterSource {
     return duration > 0 ? this.positionSec() / duration : 0;
   }
 
-  private ensureGraph(): AuditionGraph {
-    if (!this.graph) this.graph = new AuditionGraph(this.deps.createContext(), this.levels);
+  /** The page graph, created on first use; null where the platform has no audio context. */
+  private ensureGraph(): AuditionGraph | null {
+    if (!this.graph) {
+      try {
+        this.graph = new AuditionGraph(this.deps.createContext(), this.levels);
+      } catch {
+        return null;
+      }
+    }
     return this.graph;
   }
 
