@@ -4,7 +4,7 @@
 // MIDI Out selection, and removes the selection on Delete or Backspace.
 
 import type { ComponentChildren } from "preact";
-import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import type { DrumMap } from "../../drummaps";
 import type { DerivedGroove, GrooveEditState, GrooveModel } from "../../groove";
 import { midiLayout, noteRects } from "../../displays/midiOut";
@@ -71,7 +71,8 @@ export function GroovePanels(props: GroovePanelsProps) {
     setSelection(next);
   }, []);
 
-  useEffect(() => {
+  // Attached at the commit that makes the view active, like the view's own keys.
+  useLayoutEffect(() => {
     if (!active) return;
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== "Delete" && event.key !== "Backspace") return;
