@@ -220,6 +220,8 @@ async function measuredSteps(page: Page, moves: () => Promise<void>): Promise<St
 /** Presses on the n-th element of `selector`, moves past the gesture's threshold, then measures STEPS moves. */
 async function dragSteps(page: Page, selector: string, index: number, path: (step: number) => { dx: number; dy: number }) {
   const target = page.locator(selector).nth(index);
+  // A panel below the fold gets no pointer events at its page coordinates.
+  await target.scrollIntoViewIfNeeded();
   const box = await target.boundingBox();
   if (!box) throw new Error(`nothing to press at ${selector}`);
   const x = box.x + box.width / 2;
