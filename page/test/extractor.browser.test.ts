@@ -116,7 +116,7 @@ describe("start-up with the default starter loop", () => {
     ]);
     expect(await tile(page, "BPM").textContent()).toBe("94");
     expect(Number(await tile(page, "Hits").textContent())).toBeGreaterThan(8);
-    expect(await control(page, "play-loop").isDisabled()).toBe(true);
+    expect(await control(page, "play-loop").isDisabled()).toBe(false);
     expect(await control(page, "export").textContent()).toBe("⠿ ↓ Export .mid");
     for (const panel of ["transients", "midiout", "pocket", "velocity", "dna"]) {
       expect(await page.locator(`svg[data-panel="${panel}"] > *`).count(), panel).toBeGreaterThan(1);
@@ -289,18 +289,19 @@ describe("source card and bottom bar", () => {
     }
   });
 
-  it("an audio export without a rendering reports nothing to export and the button does nothing", async () => {
+  it("an audio export reports nothing to export until its WAV is rendered", async () => {
     const { page } = view;
     await forget(page);
     await control(page, "export-map").selectOption("wav-loop");
-    expect((await waitSent(page, "exportState"))[0]).toEqual({ type: "exportState", filename: "", base64: "" });
+    const [pending, rendered] = await waitSent(page, "exportState", 2);
+    expect(pending).toEqual({ type: "exportState", filename: "", base64: "" });
+    expect(rendered.filename).toBe("demo-loop-94-loop.wav");
+    expect(Buffer.from(rendered.base64 as string, "base64").subarray(0, 4).toString()).toBe("RIFF");
     expect(await control(page, "export").textContent()).toBe("⠿ ↓ Export .wav");
     expect(await page.locator("label:has(> .map-select)").getAttribute("title")).toBe(
       "render audio: the loop, the MIDI groove through the current kit, or both together",
     );
-    await control(page, "export").click();
     await uiStateAfter(page, () => control(page, "export-map").selectOption("gm"));
-    expect((await sent(page)).map((p) => p.type)).not.toContain("saveExport");
   });
 
   it("the Source field: cleared is 120, typed tempi in 40-220 apply, others are held back with a note", async () => {

@@ -16,6 +16,11 @@ import { startBackgroundAnalysis } from "./backgroundAnalysis";
 import { ExtractorStore } from "./store";
 import { useStoreUpdates } from "./useStore";
 import { useViewKeys } from "./useViewKeys";
+import { AuditionGroup } from "./audition/AuditionGroup";
+import { PlayLoopButton } from "./audition/PlayLoopButton";
+import { CustomKitPanel, KitControls } from "./kits";
+import { AuditionMixer } from "./mixer/AuditionMixer";
+import { useViewAudition } from "./useViewAudition";
 import { SourceCard } from "./SourceCard";
 import { StatsRow } from "./StatsRow";
 import { BottomBar } from "./BottomBar";
@@ -48,13 +53,12 @@ function createStore(props: { current: ExtractorSlotProps }): ExtractorStore {
 }
 
 export function ExtractorView(props: ExtractorSlotProps) {
-  const { loadRequest, restoreDocument, active } = props;
+  const { loadRequest, restoreDocument, active, hostBpm } = props;
   const latestProps = useRef(props);
   latestProps.current = props;
   const store = useMemo(() => createStore(latestProps), []);
   useStoreUpdates(store);
   const [dropMessage, setDropMessage] = useState<string | null>(null);
-  const [startMarkSec, setStartMarkSec] = useState(0);
   const [requestedId, setRequestedId] = useState<number | null>(null);
 
   // The first reports go out before the shell's "ready". These three run straight after the
@@ -70,15 +74,12 @@ export function ExtractorView(props: ExtractorSlotProps) {
     lastRequest.current = loadRequest.id;
     setRequestedId(loadRequest.id);
     setDropMessage(null);
-    setStartMarkSec(0);
     void store.load({ name: loadRequest.name, data: loadRequest.data, tempo: loadRequest.bpm ?? undefined, loadId: loadRequest.id });
   }, [store, loadRequest]);
-  useViewKeys(store, active);
 
   const loadFile = useCallback(
     (file: DroppedFile) => {
       setDropMessage(null);
-      setStartMarkSec(0);
       void store.load({ name: file.name, data: file.data });
     },
     [store],
@@ -89,10 +90,7 @@ export function ExtractorView(props: ExtractorSlotProps) {
     [store],
   );
   const onModelTrim = useCallback((change: (model: GrooveModel) => GrooveModel) => store.changeTrim(change), [store]);
-  const onApplyTrim = useCallback(() => {
-    setStartMarkSec(0);
-    store.applyTrim();
-  }, [store]);
+  const onApplyTrim = useCallback(() => store.applyTrim(), [store]);
 
   const model = store.get();
   const { source, edits } = model;
@@ -100,6 +98,36 @@ export function ExtractorView(props: ExtractorSlotProps) {
   const message = dropMessage ?? source.error ?? (store.analysisFailed ? `Couldn't analyse "${source.sourceName}".` : null);
   const state: ViewState = source.busy ? "loading" : source.error ? "error" : derived ? "analysed" : "empty";
   const hitCount = derived?.analysis.onsets.length ?? 0;
+
+  const clip = source.sourceClip;
+  const loopTempo = edits.bpmOverride ?? 120;
+  const audition = useViewAudition(store, { clip, loopTempo, exportGroove: derived?.exported, mapId: edits.mapId });
+  const { player, kits, levels, onLevels } = audition;
+  useViewKeys(store, active, () => player.toggleLast());
+  const onStartMark = useCallback((sec: number) => player.setStartMark(sec), [player]);
+  const clipLoaded = clip !== undefined;
+  const grooveExists = derived !== undefined;
+  // Built only when their inputs change, so the memoised parts they go into stay still.
+  const playLoop = useMemo(() => <PlayLoopButton player={player} clipLoaded={clipLoaded} />, [player, clipLoaded]);
+  const kitControls = useMemo(() => <KitControls kits={kits} />, [kits]);
+  const auditionGroup = useMemo(
+    () => (
+      <AuditionGroup
+        player={player}
+        clipLoaded={clipLoaded}
+        grooveExists={grooveExists}
+        loopTempo={loopTempo}
+        hostBpm={hostBpm}
+        kitControls={kitControls}
+      />
+    ),
+    [player, clipLoaded, grooveExists, loopTempo, hostBpm, kitControls],
+  );
+  const mixer = useMemo(
+    () => (clipLoaded && grooveExists ? <AuditionMixer levels={levels} onLevels={onLevels} meters={player} /> : null),
+    [clipLoaded, grooveExists, levels, onLevels, player],
+  );
+  const customKitPanel = useMemo(() => <CustomKitPanel kits={kits} />, [kits]);
 
   return (
     <DropZone onFile={loadFile} onNoAudio={onNoAudio}>
@@ -123,6 +151,9 @@ export function ExtractorView(props: ExtractorSlotProps) {
           gains={edits.gains}
           pinned={pinnedCount(edits, hitCount)}
           picker={<FilePicker onFile={loadFile} />}
+          playLoop={playLoop}
+          audition={auditionGroup}
+          mixer={mixer}
         />
         {source.trim && source.rawClip && source.sourceClip && (
           <TrimPanel
@@ -148,9 +179,11 @@ export function ExtractorView(props: ExtractorSlotProps) {
               edits={edits}
               map={laneMapFor(edits.mapId)}
               active={active}
-              startMarkSec={startMarkSec}
+              startMarkSec={audition.startMarkSec}
+              playhead={player.playhead}
               onChange={onChange}
-              onStartMark={setStartMarkSec}
+              onStartMark={onStartMark}
+              customKitPanel={customKitPanel}
             />
             <BottomBar
               store={store}

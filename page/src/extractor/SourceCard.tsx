@@ -24,6 +24,11 @@ export interface SourceCardProps {
   pinned: number;
   /** The "Drop a loop" picker. */
   picker?: ComponentChildren;
+  /** "▶ Play loop". */
+  playLoop?: ComponentChildren;
+  /** The audition group (play buttons, tempo control, kit controls) and the audition mixer. */
+  audition?: ComponentChildren;
+  mixer?: ComponentChildren;
 }
 
 export const SourceCard = memo(function SourceCard(props: SourceCardProps) {
@@ -54,10 +59,7 @@ export const SourceCard = memo(function SourceCard(props: SourceCardProps) {
           </span>
         </div>
       </div>
-      {/* Audition plays the loop once it is built; until then the button stands disabled. */}
-      <button type="button" class="play-button" disabled data-control="play-loop">
-        ▶ Play loop
-      </button>
+      {props.playLoop}
       {loaded && (
         <button
           type="button"
@@ -72,9 +74,12 @@ export const SourceCard = memo(function SourceCard(props: SourceCardProps) {
       )}
       {loaded && hasGroove && (
         <>
-          {/* Audition controls, their mixer and the kit controls take these places. */}
-          <div class="audition-slot" data-slot="audition" />
-          <div class="audition-slot" data-slot="mixer" />
+          <div class="audition-slot" data-slot="audition">
+            {props.audition}
+          </div>
+          <div class="audition-slot" data-slot="mixer">
+            {props.mixer}
+          </div>
           <DetectBox store={store} layered={props.layered} gains={props.gains} pinned={props.pinned} />
         </>
       )}

@@ -19,6 +19,7 @@ import { loadSource, type LoadInput, type LoadServices } from "../groove/loadSou
 import { canRedo, canUndo, pushHistory, redo, startHistory, undo, type EditHistory, type GestureToken } from "../groove/history";
 import type { GrooveEditState } from "../groove/types";
 import { buildExport, exportFileName } from "../writers";
+import type { RenderedAudioExport } from "./audioExportRenderer";
 import type { BackgroundAnalysis } from "./backgroundAnalysis";
 import { analysisRequest, createPreparedAnalysis } from "./preparedAnalysis";
 
@@ -53,7 +54,9 @@ export class ExtractorStore {
   private readonly deriveFor: ReturnType<typeof createGrooveDeriver>;
   private readonly prepared: ReturnType<typeof createPreparedAnalysis>;
   private derivedMemo?: { clip?: AudioClip; edits: GrooveEditState; derived?: DerivedGroove };
-  private exportMemo?: { groove?: object; mapId: string; name: string; file?: CurrentExport };
+  private exportMemo?: { groove?: object; mapId: string; name: string; wav?: Uint8Array; file?: CurrentExport };
+  /** The latest audio export rendering, used while its map, clip and groove are still current. */
+  private renderedAudio?: RenderedAudioExport;
   private reported?: { uiState: string; exportKey: string };
   /** The last trim selection left by "Cancel", offered again on the next opening. */
   private keptTrim?: { clip: AudioClip; trim: TrimSelection };
@@ -161,18 +164,34 @@ export class ExtractorStore {
     const groove = this.derived()?.exported;
     const { mapId } = this.model.edits;
     const name = this.model.source.sourceName;
+    const wav = this.currentRenderedWav();
     const memo = this.exportMemo;
-    if (memo && memo.groove === groove && memo.mapId === mapId && memo.name === name) return memo.file;
-    // Audio exports render with audition; until then there is no WAV to hand over.
-    const built = buildExport({ mapId, sourceName: name, exportGroove: groove });
+    if (memo && memo.groove === groove && memo.mapId === mapId && memo.name === name && memo.wav === wav) return memo.file;
+    // Audio exports are rendered elsewhere; until their bytes arrive there is nothing to hand over.
+    const built = buildExport({ mapId, sourceName: name, exportGroove: groove, renderedWav: wav });
     const file = built && {
       filename: exportFileName(name, mapId),
       bytes: built.bytes,
       mimeType: built.mimeType,
       base64: bytesToBase64(built.bytes),
     };
-    this.exportMemo = { groove, mapId, name, file };
+    this.exportMemo = { groove, mapId, name, wav, file };
     return file;
+  }
+
+  /** New audio export bytes (or none while a render is due); reported when they change the export. */
+  setRenderedAudio(rendered: RenderedAudioExport | undefined): void {
+    if (rendered === this.renderedAudio) return;
+    this.renderedAudio = rendered;
+    this.report(false);
+  }
+
+  private currentRenderedWav(): Uint8Array | undefined {
+    const rendered = this.renderedAudio;
+    const { mapId } = this.model.edits;
+    if (!rendered || rendered.mapId !== mapId || rendered.clip !== this.model.source.sourceClip) return undefined;
+    if (mapId !== "wav-loop" && rendered.groove !== this.derived()?.exported) return undefined;
+    return rendered.bytes;
   }
 
   /** The tempo a load estimated, while the current tempo is still that estimate. */

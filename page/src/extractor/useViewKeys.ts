@@ -15,10 +15,12 @@ function focusOf(event: KeyboardEvent): FocusTarget | null {
   };
 }
 
-export function useViewKeys(store: ExtractorStore, active: boolean): void {
+export function useViewKeys(store: ExtractorStore, active: boolean, onSpace: () => void): void {
   // Read at the key press, so a tab switch counts at once, not when effects next run.
   const activeNow = useRef(active);
   activeNow.current = active;
+  const space = useRef(onSpace);
+  space.current = onSpace;
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (!activeNow.current) return;
@@ -26,7 +28,7 @@ export function useViewKeys(store: ExtractorStore, active: boolean): void {
       if (isAuditionSpace(event, focus)) {
         event.preventDefault();
         event.stopImmediatePropagation();
-        // Audition is not built yet: Space plays and stops it once it is.
+        space.current();
         return;
       }
       const action = historyKey(event, focus);
