@@ -66,7 +66,8 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("the extraction screen
     );
     const layout = windowLayout();
     if (!layout) throw new Error("the Tindle window is not on the screen");
-    return { ...box, x: box.x + layout.host.absX, y: box.y + layout.host.absY };
+    const { x, y, width, height } = box!;
+    return { width, height, x: x + layout.host.absX, y: y + layout.host.absY };
   }
 
   function clickAt(x: number, y: number) {
