@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs the end-to-end suite again and again, each time with fresh services, and counts the
 # runs that failed. With --busy, stress-ng keeps every core busy throughout.
-#   scripts/soak-e2e.sh [RUNS] [--busy]     (expects a built tree: scripts/build.sh)
+#   scripts/soak-e2e.sh [RUNS] [--busy] [TEST FILE...]   (expects a built tree: scripts/build.sh)
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-runs="${1:-10}"
-busy="${2:-}"
+runs="${1:-10}"; shift || true
+busy=""
+if [ "${1:-}" = "--busy" ]; then busy="--busy"; shift; fi
+files=("$@")
 log_dir="$root/build/soak"
 mkdir -p "$log_dir"
 stress_pid=""
@@ -19,7 +21,7 @@ failed=0
 for i in $(seq "$runs"); do
   log="$log_dir/run-$i${busy:+-busy}.log"
   started=$(date +%s)
-  if (cd "$root" && scripts/with-services.sh npx vitest run --config vitest.e2e.config.ts) >"$log" 2>&1; then
+  if (cd "$root" && scripts/with-services.sh npx vitest run --config vitest.e2e.config.ts "${files[@]}") >"$log" 2>&1; then
     result="passed"
   else
     result="FAILED (see $log)"; failed=$((failed + 1))
