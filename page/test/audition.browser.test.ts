@@ -167,6 +167,26 @@ describe("play buttons and Space", () => {
     await page.keyboard.press(" ");
     await waitSent(page, "previewStop");
   });
+
+  it("a click on empty Transients space while playing restarts at the start mark; a double-click goes to the top", async () => {
+    const { page } = view;
+    await control(page, "play-midi").click();
+    await waitSent(page, "previewPlay");
+    // Between the first two hits, high above their stems.
+    const [a, b] = await Promise.all([0, 1].map(async (i) => (await page.locator(`[data-hit="${i}"]`).boundingBox())!));
+    const at = { x: (a.x + a.width / 2 + b.x + b.width / 2) / 2, y: a.y + 4 };
+    expect(await previewsAfter(page, () => page.mouse.click(at.x, at.y), "previewPlay")).toEqual(["previewStop", "previewBuffer", "previewPlay"]);
+    const mark = Number(await page.locator("[data-start-mark]").getAttribute("data-start-mark"));
+    expect(mark).toBeGreaterThan(0);
+    expect((await waitSent(page, "previewPlay"))[0].payload.offsetSec).toBeCloseTo(mark, 3);
+    await forget(page);
+    await page.mouse.dblclick(at.x, at.y);
+    await page.waitForFunction(() => document.querySelector("[data-start-mark]") === null);
+    await waitSent(page, "previewPlay");
+    expect((await waitSent(page, "previewPlay")).at(-1)!.payload.offsetSec).toBe(0);
+    await control(page, "play-midi").click();
+    await waitSent(page, "previewStop", 3);
+  });
 });
 
 /** Page-clock milliseconds from the last event of a kind (recorded on the window) to a message. */
@@ -229,6 +249,29 @@ describe("restarts while playing", () => {
   });
 });
 
+describe("the host tempo", () => {
+  it("Host appears with the host's tempo and sets it; the loop then plays at twice its speed at most", async () => {
+    const { page, errors, close } = await openView();
+    expect(await control(page, "tempo-host").count()).toBe(0);
+    await page.evaluate(() =>
+      (window as any).__fire("tnFromNative", { capturing: false, seconds: 0, hostBpm: 240, captureId: 0, previewPlaying: false, previewEnded: 0 }),
+    );
+    const host = control(page, "tempo-host");
+    await host.waitFor();
+    expect(await host.getAttribute("title")).toBe("sync the audition to the host transport (240 BPM)");
+    await host.click();
+    expect(await control(page, "audition-tempo").inputValue()).toBe("240");
+    expect(await host.getAttribute("aria-pressed")).toBe("true");
+    await forget(page);
+    await control(page, "play-loop").click();
+    const [request] = await waitSent(page, "stretchAudio");
+    expect(request.payload.ratio).toBe(2);
+    await control(page, "play-loop").click();
+    expect(errors).toEqual([]);
+    await close();
+  });
+});
+
 describe("kits", () => {
   it("A/B after start-up with a restored kit goes to the first catalogue kit and back", async () => {
     const { page, errors, close } = await openView({ "ostrel.tindle.kit": "pocket-funk-vol-2" });
@@ -273,6 +316,29 @@ describe("kits", () => {
 });
 
 describe("the mixer and the audio exports", () => {
+  it("with an audio export selected and no clip loaded, nothing is exported and Space plays nothing", async () => {
+    server.routes.set("demo-loop-94.wav", null);
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.addInitScript(() => localStorage.setItem("ostrel.tindle.map", "wav-both"));
+    await page.addInitScript({ content: fakeBackendScript() });
+    try {
+      await page.goto(`${server.origin}/`);
+      await page.waitForFunction(() => performance.getEntriesByType("resource").some((e) => e.name.endsWith("demo-loop-94.wav")));
+      expect(await control(page, "play-loop").isDisabled()).toBe(true);
+      await page.keyboard.press(" ");
+      // A later message in the same order as anything Space would have sent.
+      await page.evaluate(() => (window as any).ostrelDesktop.saveMidi({ filename: "marker", base64: "" }));
+      await waitSent(page, "saveExport");
+      const types = (await emitted(page)).map((e) => e.payload.type);
+      expect(types.filter((t) => t === "saveExport" || PREVIEW.includes(t))).toEqual(["saveExport"]);
+      expect((await emitted(page)).filter((e) => e.payload.type === "exportState").map((e) => e.payload.base64)).toEqual([""]);
+    } finally {
+      server.routes.delete("demo-loop-94.wav");
+      await context.close();
+    }
+  });
+
   it("three strips whose needles move while playing, with the groove panels left alone", async () => {
     const { page, errors, close } = await openView();
     expect(await page.locator(".audition-mixer .mixer-label").allTextContents()).toEqual(["LOOP", "MIDI", "MASTER"]);
