@@ -181,4 +181,25 @@ describe("extractor store", () => {
     edit(store, (m) => updateEdits(m, (e) => setMapId(e, "gm")));
     expect(base64ToBytes(store.currentExport()!.base64)?.slice(0, 4)).toEqual(new TextEncoder().encode("MThd"));
   });
+
+  it("reports rendered audio export bytes only while their map, clip and groove are current", async () => {
+    const { store, taken } = setup("wav-both");
+    store.reportInitial();
+    await store.load({ name: "loop", data: clip(2), tempo: 120 });
+    const bytes = new Uint8Array([1, 2, 3]);
+    const rendered = () => ({ mapId: store.get().edits.mapId, clip: store.get().source.sourceClip!, groove: store.derived()!.exported, bytes });
+    taken();
+    store.setRenderedAudio(rendered());
+    expect(taken()).toEqual([["exportState", "loop-loop-plus-midi.wav", true]]);
+    const stale = rendered();
+    // An edit of the groove makes the bytes stale at once; bytes for the old groove stay unused.
+    edit(store, (m) => updateEdits(m, (e) => cycleVoice(e, firstHit(store))));
+    expect(taken()).toEqual([["uiState", expect.anything()], ["exportState", "", false]]);
+    store.setRenderedAudio({ ...stale });
+    expect([taken(), store.currentExport()]).toEqual([[], undefined]);
+    // The loop export does not depend on the groove.
+    edit(store, (m) => updateEdits(m, (e) => setMapId(e, "wav-loop")));
+    store.setRenderedAudio({ ...stale, mapId: "wav-loop" });
+    expect(store.currentExport()).toMatchObject({ filename: "loop-loop.wav", mimeType: "audio/wav", bytes });
+  });
 });
