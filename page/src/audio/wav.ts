@@ -5,7 +5,7 @@ import { clamp } from "../analysis/round.ts";
 import { makeClip, type AudioClip } from "./clip.ts";
 import { base64ToBytes, bytesToBase64 } from "./base64.ts";
 
-const HEADER_BYTES = 44;
+export const WAV_HEADER_BYTES = 44;
 // Rates an AudioBuffer can hold; anything else cannot be played or re-encoded.
 const MIN_SAMPLE_RATE = 3000;
 const MAX_SAMPLE_RATE = 768000;
@@ -14,9 +14,16 @@ const READABLE_BITS = [16, 24, 32];
 
 /** 16-bit PCM WAV with the canonical 44-byte header; full scale is ±32,767. */
 export function clipToWav(clip: AudioClip): Uint8Array {
+  const bytes = wavWithHeader(clip);
+  writeWavFrames(bytes, clip, 0, clip.length);
+  return bytes;
+}
+
+/** The WAV file of `clip` with its header written and its samples still silent. */
+export function wavWithHeader(clip: AudioClip): Uint8Array {
   const channelCount = clip.channels.length;
   const dataBytes = clip.length * channelCount * 2;
-  const bytes = new Uint8Array(HEADER_BYTES + dataBytes);
+  const bytes = new Uint8Array(WAV_HEADER_BYTES + dataBytes);
   const view = new DataView(bytes.buffer);
   writeTag(bytes, 0, "RIFF");
   view.setUint32(4, 36 + dataBytes, true);
@@ -31,15 +38,20 @@ export function clipToWav(clip: AudioClip): Uint8Array {
   view.setUint16(34, 16, true);
   writeTag(bytes, 36, "data");
   view.setUint32(40, dataBytes, true);
+  return bytes;
+}
+
+/** Writes frames [from, to) of `clip` into a file made by `wavWithHeader(clip)`. */
+export function writeWavFrames(bytes: Uint8Array, clip: AudioClip, from: number, to: number): void {
+  const channelCount = clip.channels.length;
   // Every platform the page runs on is little-endian, as WAV is.
-  const frames = new Int16Array(bytes.buffer, HEADER_BYTES, clip.length * channelCount);
+  const frames = new Int16Array(bytes.buffer, WAV_HEADER_BYTES, clip.length * channelCount);
   for (let ch = 0; ch < channelCount; ch++) {
     const samples = clip.channels[ch];
-    for (let i = 0, at = ch; i < clip.length; i++, at += channelCount) {
+    for (let i = from, at = from * channelCount + ch; i < to; i++, at += channelCount) {
       frames[at] = Math.round(clamp(samples[i], -1, 1) * 32767);
     }
   }
-  return bytes;
 }
 
 export function clipToWavBase64(clip: AudioClip): string {

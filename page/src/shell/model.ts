@@ -7,6 +7,7 @@ import { INITIAL_STATUS, type RestorePayload, type StatusRecord, type StretchRes
 import { DEMO_LOOPS, fetchStarterList, findStarterLoop, type StarterLoop } from "../sources/starterLoops.ts";
 import type { TabKey } from "./query.ts";
 import { parseEditState, restoreAudioUrl } from "./restore.ts";
+import { Outbox } from "./outbox.ts";
 import { sourceAudioMessage } from "./sourceAudio.ts";
 import { STORAGE_KEYS, markTourSeen, writeItem, type KeyValueStore } from "./storage.ts";
 import { DEFAULT_STARTER_ID, RESTORE_ID, restoreDocument, type LoadRequest, type RestoreDocument } from "./types.ts";
@@ -34,6 +35,8 @@ export interface ShellDeps {
   /** Hands a stretch answer to the stretch client (re-dispatched as a window event). */
   forwardStretchResult(payload: StretchResultPayload): void;
   logError(message: string, error: unknown): void;
+  /** Runs the next slice of long work in a later task; tests step it by hand. */
+  schedule?: (next: () => void) => void;
 }
 
 export interface InitialShellOptions {
@@ -50,11 +53,13 @@ export class ShellModel {
   private starterList: Promise<void> = Promise.resolve();
   /** Name of a session restored from its own audio (a trimmed starter loop keeps its name). */
   private restoredOwnAudio?: string;
+  private readonly outbox: Outbox;
 
   constructor(
     private readonly deps: ShellDeps,
     initial: InitialShellOptions,
   ) {
+    this.outbox = new Outbox((message) => deps.bridge.emit(message), deps.schedule);
     this.current = {
       status: INITIAL_STATUS,
       loadRequest: null,
@@ -95,7 +100,7 @@ export class ShellModel {
       bridge.on("tnFromNative", (status) => this.update({ status }));
       bridge.on("tnRestore", (restore) => void this.restore(restore));
       bridge.on("tnStretchResult", (result) => this.deps.forwardStretchResult(result));
-      bridge.emit({ type: "ready" });
+      this.outbox.send({ type: "ready" });
     }
     this.starterList = this.loadStarterList();
     return this.starterList.then(() => this.loadDefaultStarter());
@@ -144,21 +149,21 @@ export class ShellModel {
   // Reports of the extraction view, forwarded to the native side.
 
   reportUiState(json: string): void {
-    this.deps.bridge.emit({ type: "uiState", json });
+    this.outbox.send({ type: "uiState", json });
   }
 
   reportExportState(filename: string, base64: string): void {
-    this.deps.bridge.emit({ type: "exportState", filename, base64 });
+    this.outbox.send({ type: "exportState", filename, base64 });
   }
 
   reportSourceAudio(name: string, bpm: number | null, clip: AudioClip, trimmed = false): void {
     if (!this.deps.bridge.connected()) return; // nobody to keep it: skip the WAV encoding
     const ownAudio = trimmed || name === this.restoredOwnAudio;
-    this.deps.bridge.emit(sourceAudioMessage(name, bpm, clip, this.current.starterLoops, ownAudio));
+    this.outbox.sendBuilt("sourceAudio", sourceAudioMessage(name, bpm, clip, this.current.starterLoops, ownAudio));
   }
 
   openExternal(url: string): void {
-    this.deps.bridge.emit({ type: "openExternal", url });
+    this.outbox.send({ type: "openExternal", url });
   }
 
   // User actions.

@@ -1,0 +1,31 @@
+// Runs a generator that yields between slices of long work: each slice in its own task, so
+// input and frames get in between. Work that never yields finishes within the call.
+
+/** Hands `next` to a fresh task: a message-port task, not throttled as nested timers are. */
+export function nextTask(next: () => void): void {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    channel.port1.close();
+    next();
+  };
+  channel.port2.postMessage(null);
+}
+
+/** Runs `job` to its end and gives its result to `done`; the returned function stops it. */
+export function runSliced<T>(
+  job: Generator<void, T, void>,
+  done: (result: T) => void,
+  schedule: (next: () => void) => void = nextTask,
+): () => void {
+  let stopped = false;
+  const step = () => {
+    if (stopped) return;
+    const at = job.next();
+    if (at.done) done(at.value);
+    else schedule(step);
+  };
+  step();
+  return () => {
+    stopped = true;
+  };
+}
