@@ -273,11 +273,20 @@ describe("the host tempo", () => {
 });
 
 describe("kits", () => {
-  it("A/B after start-up with a restored kit goes to the first catalogue kit and back", async () => {
+  it("A/B after start-up with a restored kit goes to the first catalogue kit and back, restarting the groove 180 ms later", async () => {
     const { page, errors, close } = await openView({ "ostrel.tindle.kit": "pocket-funk-vol-2" });
+    await recordLast(page, "click");
     const select = control(page, "kit-select");
     expect(await select.inputValue()).toBe("pocket-funk-vol-2");
-    await control(page, "kit-ab").click();
+    await control(page, "play-midi").click();
+    await waitSent(page, "previewPlay");
+    expect(await previewsAfter(page, () => control(page, "kit-ab").click(), "previewPlay")).toEqual(["previewStop", "previewBuffer", "previewPlay"]);
+    const [stop] = await waitSent(page, "previewStop");
+    const clicked = await lastAt(page, "click");
+    expect(stop.at - clicked).toBeGreaterThanOrEqual(175);
+    expect(stop.at - clicked).toBeLessThan(380);
+    await control(page, "play-midi").click();
+    await waitSent(page, "previewStop", 2);
     expect(await select.inputValue()).toBe("backbeat-essentials");
     expect(await page.evaluate(() => localStorage.getItem("ostrel.tindle.kit"))).toBe("backbeat-essentials");
     await control(page, "kit-ab").click();
