@@ -8,6 +8,8 @@ import {
   type StretchResultPayload,
 } from "../bridge/messages.ts";
 import { makeClip } from "../audio/clip.ts";
+import { clipToWavBase64 } from "../audio/wav.ts";
+import { WAV_SLICE_FRAMES } from "../audio/wavSlices.ts";
 import { ShellModel, type ShellDeps } from "./model.ts";
 import { STORAGE_KEYS, type KeyValueStore } from "./storage.ts";
 
@@ -30,7 +32,15 @@ interface Harness {
   native<K extends NativeEventId>(id: K, payload: NativeEventMap[K]): void;
 }
 
-function harness(opts: { backend?: boolean; service?: unknown; missing?: string[]; gate?: Promise<void> } = {}): Harness {
+interface HarnessOptions {
+  backend?: boolean;
+  service?: unknown;
+  missing?: string[];
+  gate?: Promise<void>;
+  schedule?: (next: () => void) => void;
+}
+
+function harness(opts: HarnessOptions = {}): Harness {
   const backend = opts.backend ?? true;
   const emitted: PageMessage[] = [];
   const fetched: string[] = [];
@@ -70,6 +80,7 @@ function harness(opts: { backend?: boolean; service?: unknown; missing?: string[
     showTheme: (theme) => themeShown.push(theme),
     forwardStretchResult: (payload) => stretchResults.push(payload),
     logError: (message) => logged.push(message),
+    schedule: opts.schedule,
   };
   const model = new ShellModel(deps, { tab: "extract", theme: "aurora", tourOpen: true });
   return {
@@ -271,6 +282,26 @@ describe("reports of the extraction view", () => {
     expect(h.emitted[3]).toMatchObject({ type: "sourceAudio", demo: false, name: "Demo Loop 128", bpm: 128 });
     expect(h.emitted[3]).toHaveProperty("wavBase64");
     expect(Buffer.from((h.emitted[2] as { wavBase64: string }).wavBase64, "base64").length).toBe(48);
+  });
+
+  it("sends a long clip's audio after its encoding, in report order; a newer source replaces one still encoding", () => {
+    const tasks: (() => void)[] = [];
+    const h = harness({ schedule: (next) => tasks.push(next) });
+    const long = (value: number) => makeClip(44100, [new Float32Array(2 * WAV_SLICE_FRAMES + 3).fill(value)]);
+    const older = long(0.25);
+    const newer = long(-0.5);
+    h.model.reportSourceAudio("older.wav", null, older);
+    h.model.reportUiState("after older");
+    expect(h.emitted).toEqual([]);
+    tasks.shift()!(); // the older clip's last slice is still to come
+    h.model.reportSourceAudio("newer.wav", 90, newer);
+    h.model.reportUiState("after newer");
+    while (tasks.length > 0) tasks.shift()!();
+    expect(h.emitted).toEqual([
+      { type: "uiState", json: "after older" },
+      { type: "sourceAudio", demo: false, name: "newer.wav", bpm: 90, wavBase64: clipToWavBase64(newer) },
+      { type: "uiState", json: "after newer" },
+    ]);
   });
 
   it("sends uiState and exportState as given", () => {
