@@ -10,7 +10,8 @@ export const WAV_SLICE_FRAMES = 1 << 20;
 
 export function* wavBase64Slices(clip: AudioClip, sliceFrames = WAV_SLICE_FRAMES): Generator<void, string, void> {
   const bytes = wavWithHeader(clip);
-  const pieces: string[] = [];
+  // Joined as a rope: the bridge's JSON serialisation flattens it once, with no copy before.
+  let text = "";
   let encoded = 0;
   for (let from = 0; ; from += sliceFrames) {
     const to = Math.min(clip.length, from + sliceFrames);
@@ -20,10 +21,10 @@ export function* wavBase64Slices(clip: AudioClip, sliceFrames = WAV_SLICE_FRAMES
     const written = WAV_HEADER_BYTES + to * clip.channels.length * 2;
     const end = last ? bytes.length : encoded + Math.floor((written - encoded) / 3) * 3;
     if (end > encoded) {
-      pieces.push(bytesToBase64(bytes.subarray(encoded, end)));
+      text += bytesToBase64(bytes.subarray(encoded, end));
       encoded = end;
     }
-    if (last) return pieces.join("");
+    if (last) return text;
     yield;
   }
 }
