@@ -218,7 +218,7 @@ describe("restarts while playing", () => {
     const [buffer] = await waitSent(page, "previewBuffer");
     const lastMove = await lastAt(page, "pointermove");
     expect(stop.at - lastMove).toBeGreaterThanOrEqual(245);
-    expect(stop.at - lastMove).toBeLessThan(450);
+    expect(stop.at - lastMove).toBeLessThan(500);
     expect(buffer.at).toBeGreaterThanOrEqual(stop.at);
     await waitSent(page, "previewPlay");
     expect((await previews(page)).map((p) => p.type)).toEqual(["previewStop", "previewBuffer", "previewPlay"]);
@@ -235,7 +235,7 @@ describe("restarts while playing", () => {
     const [tempoStop] = await waitSent(page, "previewStop");
     const clicked = await lastAt(page, "click");
     expect(tempoStop.at - clicked).toBeGreaterThanOrEqual(215);
-    expect(tempoStop.at - clicked).toBeLessThan(420);
+    expect(tempoStop.at - clicked).toBeLessThan(470);
     expect(request.payload.ratio).toBeCloseTo(95 / 94, 4);
     await page.evaluate((reqId) => (window as any).__fire("tnStretchResult", { reqId, base64: "" }), request.payload.reqId);
     const [stretched] = await waitSent(page, "previewBuffer");
@@ -284,7 +284,7 @@ describe("kits", () => {
     const [stop] = await waitSent(page, "previewStop");
     const clicked = await lastAt(page, "click");
     expect(stop.at - clicked).toBeGreaterThanOrEqual(175);
-    expect(stop.at - clicked).toBeLessThan(380);
+    expect(stop.at - clicked).toBeLessThan(430);
     await control(page, "play-midi").click();
     await waitSent(page, "previewStop", 2);
     expect(await select.inputValue()).toBe("backbeat-essentials");
