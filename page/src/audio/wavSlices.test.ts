@@ -38,7 +38,8 @@ describe("wavBase64Slices", () => {
     const clip = noiseClip(channels, frames);
     const { text, yields } = drain(wavBase64Slices(clip, slice));
     expect(text).toBe(clipToWavBase64(clip));
-    // One task per slice: it yields between slices, never after the last.
-    expect(yields).toBe(Math.max(0, Math.ceil(frames / slice) - 1));
+    // One task per slice and one for the join; a clip of one slice is done at once.
+    const slices = Math.max(1, Math.ceil(frames / slice));
+    expect(yields).toBe(slices > 1 ? slices : 0);
   });
 });

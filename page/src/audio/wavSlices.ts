@@ -10,8 +10,7 @@ export const WAV_SLICE_FRAMES = 1 << 20;
 
 export function* wavBase64Slices(clip: AudioClip, sliceFrames = WAV_SLICE_FRAMES): Generator<void, string, void> {
   const bytes = wavWithHeader(clip);
-  // Joined as a rope: the bridge's JSON serialisation flattens it once, with no copy before.
-  let text = "";
+  const pieces: string[] = [];
   let encoded = 0;
   for (let from = 0; ; from += sliceFrames) {
     const to = Math.min(clip.length, from + sliceFrames);
@@ -21,10 +20,15 @@ export function* wavBase64Slices(clip: AudioClip, sliceFrames = WAV_SLICE_FRAMES
     const written = WAV_HEADER_BYTES + to * clip.channels.length * 2;
     const end = last ? bytes.length : encoded + Math.floor((written - encoded) / 3) * 3;
     if (end > encoded) {
-      text += bytesToBase64(bytes.subarray(encoded, end));
+      pieces.push(bytesToBase64(bytes.subarray(encoded, end)));
       encoded = end;
     }
-    if (last) return text;
+    if (last) {
+      // Joining copies the whole text: a long clip does it in a task of its own. (Left as a
+      // rope, the copy would land in the bridge's JSON serialisation, already the longest step.)
+      if (from > 0) yield;
+      return pieces.join("");
+    }
     yield;
   }
 }
