@@ -13,9 +13,14 @@ for _ in $(seq 100); do [ -s "$run_dir/display" ] && break; sleep 0.1; done
 display_number="$(tr -dc 0-9 < "$run_dir/display")"
 export DISPLAY=":$display_number"
 
+# Real-time scheduling, as on a musician's machine: the JACK cycle (and every client's process
+# thread, which libjack raises too) preempts ordinary work, so audio stays continuous while the
+# cores are busy. Without the right to real-time scheduling the server runs without it.
 export JACK_DEFAULT_SERVER="tindle-$$"
 export JACK_NO_AUDIO_RESERVATION=1
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p 512 -C 2 -P 2 >"$run_dir/jackd.log" 2>&1 &
+realtime=(-R -P 70)
+chrt -f 1 true 2>/dev/null || realtime=(--no-realtime)
+jackd "${realtime[@]}" -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p 512 -C 2 -P 2 >"$run_dir/jackd.log" 2>&1 &
 jack_pid=$!
 service_started=0
 cleanup() {
@@ -42,5 +47,8 @@ for _ in $(seq 50); do
   [ -e "/tmp/.X11-unix/X$display_number" ] && jack_lsp >/dev/null 2>&1 && break
   sleep 0.1
 done
+if ! jack_lsp >/dev/null 2>&1; then
+  echo "with-services: the JACK server did not start; its log:"; cat "$run_dir/jackd.log"
+fi
 export TINDLE_SERVICES_LOG="$run_dir"
 "$@"

@@ -24,13 +24,22 @@ function parseTree(text: string): (Geometry & { line: string; absX: number; absY
 
 /** The application's top-level window (named "Tindle", larger than the editor) and the embedded web view's host inside it. */
 export function windowLayout() {
-  const top = parseTree(execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" })).find(
+  const top = parseTree(windowTree(["-root", "-tree"])).find(
     (w) => w.line.includes('"Tindle"') && w.height > editorHeight && w.width > 1000,
   );
   if (!top) return undefined;
-  const children = parseTree(execFileSync("xwininfo", ["-tree", "-id", top.id], { encoding: "utf8" }));
+  const children = parseTree(windowTree(["-tree", "-id", top.id]));
   const host = children.find((w) => w.width > 1000 && w.height > 700 && !w.line.includes('"Tindle"'));
   return host ? { top, host } : undefined;
+}
+
+/** xwininfo's tree, or nothing when a window went away while it was being read (a closing app's). */
+function windowTree(args: string[]): string {
+  try {
+    return execFileSync("xwininfo", args, { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
+  } catch {
+    return "";
+  }
 }
 
 /** Colour counts in a rectangle of a screenshot, from ImageMagick's histogram. */
