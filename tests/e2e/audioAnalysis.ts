@@ -60,8 +60,9 @@ export function detectOnsets(samples: Float32Array, sampleRate: number, options:
       const cost = (split - from) * Math.log(mean(from, split) + 1e-12) + (to - split) * Math.log(mean(split, to) + 1e-12);
       if (cost < bestCost) [first, bestCost] = [split, cost];
     }
-    onsets.push(first / sampleRate);
-    last = first;
+    // A rise can be seen from several windows; it is one onset.
+    if (onsets.length === 0 || first - Math.round(onsets[onsets.length - 1] * sampleRate) >= refractory) onsets.push(first / sampleRate);
+    last = start;
   }
   return onsets;
 }

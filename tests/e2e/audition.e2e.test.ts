@@ -3,7 +3,7 @@
 // and keys, and what Tindle then puts on its JACK outputs, recorded sample-exactly with the
 // project's JACK tool and measured.
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
@@ -42,8 +42,8 @@ interface Take {
   sampleRate: number;
 }
 
-/** Hits closer than this to another hit of the loop merge into one onset and are not timed one by one. */
-const MERGE_GAP_SEC = 0.005;
+/** Hits closer than this to another hit of the loop (a flam) sound as one onset and are not timed one by one. */
+const MERGE_GAP_SEC = 0.008;
 
 /** A source with a sustained tone: 2 bars at 120 BPM, a click on every beat (uneven accents, so only the whole loop repeats) over a 440 Hz sine. */
 function toneLoopWav(): Uint8Array {
@@ -136,7 +136,7 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
    * Starts recording Tindle's outputs for `seconds`; `connected` resolves once the JACK graph
    * holds the recorder's connections (from then on every output sample is recorded).
    */
-  async function startRecording(seconds: number): Promise<{ connected: Promise<void>; done: Promise<Take> }> {
+  async function startRecording(seconds: number, label: string): Promise<{ connected: Promise<void>; done: Promise<Take> }> {
     const outputs = await tindleOutputs();
     const name = `audition-rec-${process.pid}-${++takes}`;
     const path = join(home, `${name}.wav`);
@@ -155,6 +155,8 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
       child.on("exit", (code) => {
         clearTimeout(timer);
         if (code !== 0) return reject(new Error(`the JACK recorder exited with ${code}: ${output}`));
+        // Kept for a person to listen to.
+        copyFileSync(path, join(results, `hearing-${label}.wav`));
         const pcm = readFloatWav(new Uint8Array(readFileSync(path)));
         resolve({ samples: pcm.channels[0], sampleRate: pcm.sampleRate });
       });
@@ -173,10 +175,21 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
     return { connected, done };
   }
 
-  async function record(seconds: number): Promise<Take> {
-    const recording = await startRecording(seconds);
+  async function record(seconds: number, label: string): Promise<Take> {
+    const recording = await startRecording(seconds, label);
     await recording.connected;
     return recording.done;
+  }
+
+  /** Records and fails when the page restarted or stopped the playback meanwhile (a take must hold one playback). */
+  async function recordSteady(seconds: number, label: string): Promise<Take> {
+    const mark = app.mark;
+    const take = await record(seconds, label);
+    const changes = app.reports
+      .filter((r) => r.seq >= mark && r.op === "toNative" && /^preview(Buffer|Play|Stop)$/.test(r.payload.type))
+      .map((r) => `${r.payload.type} at ${(r.receivedAt - app.startedAt).toFixed(0)} ms`);
+    expect(changes, `the playback changed during the ${seconds.toFixed(1)} s recording "${label}" (nothing was touched)`).toEqual([]);
+    return take;
   }
 
   /** The playback a click started: its "previewBuffer" (loop length) and "previewPlay". */
@@ -219,17 +232,19 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
     const secondsPerTick = (midi.microsecondsPerBeat ?? 500_000) / 1e6 / 960;
     hits = [...new Set(midi.events.filter((e) => e.type === "noteOn").map((e) => e.tick))].map((tick) => tick * secondsPerTick);
     expect(hits.length).toBeGreaterThan(3);
+    writeFileSync(join(results, "hearing-groove-hits.json"), JSON.stringify({ hits, bpm: 60e6 / (midi.microsecondsPerBeat ?? 500_000) }));
   });
 
   test('"♪ Play MIDI" puts the rendered groove on the output, every hit within 2 ms after a constant latency', async () => {
     const mark = app.mark;
     await clickOn("[data-control=play-midi]", 20_000);
     ({ loopEndSec: loopSec } = await playbackAfter(mark, '"♪ Play MIDI"'));
-    grooveTake = await record(2 * loopSec + 0.3);
+    grooveTake = await recordSteady(2 * loopSec + 0.3, "groove");
     const { samples, sampleRate } = grooveTake;
     expect(peak(samples), "something is heard").toBeGreaterThan(0.01);
 
     const onsets = detectOnsets(samples, sampleRate);
+    console.log(`[ figure ] groove loop ${loopSec} s, ${hits.length} hits, ${onsets.length} onsets: ${onsets.map((o) => o.toFixed(4)).join(" ")}`);
     const found = alignOnsets(onsets, hits, { period: loopSec, duration: samples.length / sampleRate });
     // The file places its first grid line at tick 0 and any earlier hit there too: a hit at
     // tick 0 is timed only as far as the others place the loop.
@@ -243,13 +258,13 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
     await clickOn("[data-control=play-loop]");
     const loopPlayback = await playbackAfter(mark, '"▶ Play loop"');
     expect(loopPlayback.loopEndSec).toBeCloseTo(loopSec, 4);
-    loopTake = await record(loopSec + 0.3);
+    loopTake = await recordSteady(loopSec + 0.3, "loop");
 
     mark = app.mark;
     await clickOn("[data-control=play-both]");
     const bothPlayback = await playbackAfter(mark, '"♪♪ Play Both"');
     expect(bothPlayback.loopEndSec).toBeCloseTo(loopSec, 4);
-    const both = loopAndGrooveIn(await record(loopSec + 0.3));
+    const both = loopAndGrooveIn(await recordSteady(loopSec + 0.3, "both"));
     // At unity levels both parts share one weight (the whole mix is scaled below full scale as one).
     expect(both.a).toBeGreaterThan(0.3);
     expect(both.b).toBeGreaterThan(0.3);
@@ -270,7 +285,7 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
       5_000,
     );
     await playbackAfter(mark, "the restart after the fader moved");
-    const take = await record(loopSec + 0.3);
+    const take = await recordSteady(loopSec + 0.3, "midi-fader-0");
     const mix = loopAndGrooveIn(take);
     expect(Math.abs(mix.b), "the groove's weight").toBeLessThan(0.005);
     expect(mix.a, "the loop's weight").toBeGreaterThan(0.3);
@@ -282,7 +297,7 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
     const mark = app.mark;
     execFileSync("xdotool", ["key", "space"]);
     await nextToNative("previewStop", mark, 5_000);
-    const after = await record(1);
+    const after = await record(1, "after-space");
     expect(peak(after.samples)).toBeLessThan(1e-4);
   });
 
@@ -316,7 +331,7 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
     let mark = app.mark;
     await clickOn("[data-control=play-loop]");
     const own = await playbackAfter(mark, '"▶ Play loop" at the loop tempo');
-    const ownTake = await record(2.6 * own.loopEndSec);
+    const ownTake = await recordSteady(2.6 * own.loopEndSec, "tone-own-tempo");
     mark = app.mark;
     await clickOn("[data-control=play-loop]");
     await nextToNative("previewStop", mark, 5_000);
@@ -337,12 +352,13 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
     await clickOn("[data-control=play-loop]");
     // The stretch may take the native service's full 30 s and then the page's own.
     const faster = await playbackAfter(mark, '"▶ Play loop" at the audition tempo', 60_000);
-    const fasterTake = await record(2.6 * own.loopEndSec);
+    const fasterTake = await recordSteady(2.6 * own.loopEndSec, "tone-audition-tempo");
     mark = app.mark;
     await clickOn("[data-control=play-loop]");
     await nextToNative("previewStop", mark, 5_000);
 
     const ratio = loopTempo / target;
+    console.log(`[ figure ] tone loop: loop tempo ${loopTempo}, audition tempo ${target}, loop ${own.loopEndSec} s then ${faster.loopEndSec} s`);
     expect(faster.loopEndSec / own.loopEndSec).toBeCloseTo(ratio, 2);
     const range = [0.5 * own.loopEndSec, 1.25 * own.loopEndSec] as const;
     const ownPeriod = loopPeriod(ownTake.samples, ownTake.sampleRate, ...range);
@@ -370,13 +386,15 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
       20_000,
     );
     const box = await screenBox("[data-custom-kit] [data-voice-browser=kick] [data-browser-row] .kit-play");
-    const recording = await startRecording(3);
+    const recording = await startRecording(3, "kit-preview");
     await recording.connected;
     const mark = app.mark;
     clickAt(box.x + box.width / 2, box.y + box.height / 2);
     await nextToNative("previewShot", mark, 10_000);
     const take = await recording.done;
     expect(peak(take.samples), "the sample is heard").toBeGreaterThan(0.01);
-    expect(detectOnsets(take.samples, take.sampleRate)).toHaveLength(1);
+    expect(app.reports.filter((r) => r.seq >= mark && r.op === "toNative" && r.payload.type === "previewShot")).toHaveLength(1);
+    // One strike: a one-shot's own second transient (a beater then its head) lies within its first 250 ms.
+    expect(detectOnsets(take.samples, take.sampleRate, { refractorySec: 0.25 })).toHaveLength(1);
   });
 });
