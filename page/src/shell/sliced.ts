@@ -18,11 +18,21 @@ export function runSliced<T>(
   schedule: (next: () => void) => void = nextTask,
 ): () => void {
   let stopped = false;
+  let sliced = false;
   const step = () => {
     if (stopped) return;
     const at = job.next();
-    if (at.done) done(at.value);
-    else schedule(step);
+    if (!at.done) {
+      sliced = true;
+      schedule(step);
+    } else if (sliced) {
+      // What `done` does with a long job's result (sending it) gets a task of its own too.
+      schedule(() => {
+        if (!stopped) done(at.value);
+      });
+    } else {
+      done(at.value);
+    }
   };
   step();
   return () => {
