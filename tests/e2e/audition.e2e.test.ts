@@ -244,12 +244,13 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
     expect(peak(samples), "something is heard").toBeGreaterThan(0.01);
 
     const onsets = detectOnsets(samples, sampleRate);
-    console.log(`[ figure ] groove loop ${loopSec} s, ${hits.length} hits, ${onsets.length} onsets: ${onsets.map((o) => o.toFixed(4)).join(" ")}`);
     const found = alignOnsets(onsets, hits, { period: loopSec, duration: samples.length / sampleRate });
     // The file places its first grid line at tick 0 and any earlier hit there too: a hit at
     // tick 0 is timed only as far as the others place the loop.
     const timed = isolatedHits(hits, MERGE_GAP_SEC, loopSec).map((separate, i) => separate && hits[i] > 0);
     const late = hits.flatMap((h, i) => (timed[i] && !(found.errors[i] <= 0.002) ? [`${h.toFixed(4)} s: ${(found.errors[i] * 1000).toFixed(2)} ms`] : []));
+    const worst = Math.max(...found.errors.filter((_, i) => timed[i]));
+    console.log(`[ figure ] groove loop ${loopSec.toFixed(3)} s: ${hits.length} hits, ${onsets.length} onsets, phase ${(found.latency * 1000).toFixed(1)} ms, worst timed hit ${(worst * 1000).toFixed(2)} ms`);
     expect(late, `hits without an onset within 2 ms (latency ${(found.latency * 1000).toFixed(1)} ms, ${onsets.length} onsets)`).toEqual([]);
   });
 
