@@ -44,15 +44,18 @@ async function until<T>(probe: () => T | undefined | false | null, timeoutMs: nu
 }
 
 async function withWindowManager<T>(run: () => Promise<T>): Promise<T> {
-  const wm = spawn("openbox", [], { stdio: "ignore" });
+  const wm = spawn("openbox", [], { stdio: ["ignore", "ignore", "pipe"] });
+  let wmErrors = "";
+  wm.stderr!.setEncoding("utf8");
+  wm.stderr!.on("data", (chunk: string) => (wmErrors = (wmErrors + chunk).slice(-2000)));
   try {
     await until(() => {
       try {
-        return execFileSync("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { encoding: "utf8" }).includes("window id");
+        return execFileSync("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] }).includes("window id");
       } catch {
         return false;
       }
-    }, 10_000, "openbox managing the display");
+    }, 20_000, "openbox managing the display", () => ({ exit: wm.exitCode ?? wm.signalCode, stderr: wmErrors }));
     return await run();
   } finally {
     wm.kill();
