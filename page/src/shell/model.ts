@@ -59,7 +59,11 @@ export class ShellModel {
     private readonly deps: ShellDeps,
     initial: InitialShellOptions,
   ) {
-    this.outbox = new Outbox((message) => deps.bridge.emit(message), deps.schedule);
+    this.outbox = new Outbox(
+      (message) => deps.bridge.emit(message),
+      (error) => deps.logError("source audio encoding failed:", error),
+      deps.schedule,
+    );
     this.current = {
       status: INITIAL_STATUS,
       loadRequest: null,

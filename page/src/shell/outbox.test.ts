@@ -17,11 +17,12 @@ function* built(message: PageMessage, slices: number, progress: { ran: number })
 function setUp() {
   const tasks: (() => void)[] = [];
   const emitted: PageMessage[] = [];
-  const outbox = new Outbox((m) => emitted.push(m), (next) => tasks.push(next));
+  const failures: unknown[] = [];
+  const outbox = new Outbox((m) => emitted.push(m), (error) => failures.push(error), (next) => tasks.push(next));
   const runTasks = () => {
     while (tasks.length > 0) tasks.shift()!();
   };
-  return { outbox, emitted, runTasks };
+  return { outbox, emitted, failures, runTasks };
 }
 
 describe("Outbox", () => {
@@ -44,5 +45,18 @@ describe("Outbox", () => {
     runTasks();
     expect(older.ran).toBe(1);
     expect(emitted).toEqual([ui("other kind"), ui("newer")]);
+  });
+
+  it("leaves out a message whose building fails, and still sends what came after it", () => {
+    const { outbox, emitted, failures, runTasks } = setUp();
+    function* failing(): Generator<void, PageMessage, void> {
+      yield;
+      throw new RangeError("Invalid string length");
+    }
+    outbox.sendBuilt("audio", failing());
+    outbox.send(ui("after"));
+    runTasks();
+    expect(emitted).toEqual([ui("after")]);
+    expect(failures).toEqual([new RangeError("Invalid string length")]);
   });
 });

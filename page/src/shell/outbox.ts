@@ -17,6 +17,8 @@ export class Outbox {
 
   constructor(
     private readonly emit: (message: PageMessage) => void,
+    /** A message that could not be built is left out; what was sent after it still goes. */
+    private readonly buildFailed: (error: unknown) => void,
     private readonly schedule?: (next: () => void) => void,
   ) {}
 
@@ -40,6 +42,11 @@ export class Outbox {
       (message) => {
         entry.message = message;
         this.flush();
+      },
+      (error) => {
+        entry.dropped = true;
+        this.flush();
+        this.buildFailed(error);
       },
       this.schedule,
     );
