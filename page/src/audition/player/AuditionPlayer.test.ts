@@ -122,12 +122,15 @@ describe("AuditionPlayer", () => {
     { change: "kit", mode: "groove", restarts: true },
     { change: "groove", mode: "loop", restarts: false },
     { change: "groove", mode: "both", restarts: true },
+    { change: "equal groove", mode: "groove", restarts: false },
   ] as const)("a $change change while $mode plays restarts: $restarts (after 180 ms)", async ({ change, mode, restarts }) => {
     const { clock, fake, player } = setup();
     await player.play(mode);
     fake.takeTypes();
     if (change === "kit") player.kitChanged();
-    else player.setExportGroove({ onsets: [...KICK_AT_ZERO.onsets] });
+    // A groove derived again from the same inputs is a new object that sounds the same.
+    else if (change === "equal groove") player.setExportGroove({ onsets: KICK_AT_ZERO.onsets.map((hit) => ({ ...hit })) });
+    else player.setExportGroove({ onsets: KICK_AT_ZERO.onsets.map((hit) => ({ ...hit, velocity: hit.velocity - 1 })) });
     clock.advance(179);
     expect(fake.takeTypes()).toEqual([]);
     clock.advance(1);

@@ -10,6 +10,7 @@ import type { PageMessage } from "../../bridge/messages";
 import { UNITY_MIX, type MixLevels } from "../../writers/audioExport";
 import type { MeterSource } from "../meter";
 import { renderGroove, type KitSamples, type RenderableGroove } from "../renderGroove";
+import { sameGroove } from "./sameGroove";
 import { AuditionGraph, type AuditionContext, type MeterStrip } from "./graph";
 import type { AuditionMode } from "./mode";
 import { mixNativeLoop, type StripBuffer } from "./nativeMix";
@@ -131,9 +132,9 @@ export class AuditionPlayer implements MeterSource {
   }
 
   setExportGroove(groove: RenderableGroove | undefined): void {
-    if (groove === this.exportGroove) return;
+    const changed = !sameGroove(groove, this.exportGroove);
     this.exportGroove = groove;
-    this.scheduleRestart("exportGroove");
+    if (changed) this.scheduleRestart("exportGroove");
   }
 
   /** The selected or the custom kit changed. */
