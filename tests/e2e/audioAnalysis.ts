@@ -3,6 +3,7 @@
 // the pitch of a sustained tone, and levels. Pure functions over sample arrays.
 import { filter } from "../../tools/synth/index.ts";
 import { readWav, type Pcm } from "./wavFiles.ts";
+import { fft } from "../../tools/synth/measure.ts";
 
 /** A 32-bit float WAV as the JACK tool records it (bit-exact copies of the JACK buffers). */
 export function readFloatWav(bytes: Uint8Array): Pcm {
@@ -200,35 +201,6 @@ export function loopPeriod(samples: Float32Array, sampleRate: number, minSec: nu
   return ((bestLag + shift) * hop) / sampleRate;
 }
 
-/** In-place radix-2 FFT of (re, im); the length must be a power of two. */
-function fft(re: Float64Array, im: Float64Array): void {
-  const n = re.length;
-  for (let i = 1, j = 0; i < n; i++) {
-    let bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) {
-      [re[i], re[j]] = [re[j], re[i]];
-      [im[i], im[j]] = [im[j], im[i]];
-    }
-  }
-  for (let size = 2; size <= n; size <<= 1) {
-    const step = (-2 * Math.PI) / size;
-    for (let start = 0; start < n; start += size) {
-      for (let k = 0; k < size / 2; k++) {
-        const [cos, sin] = [Math.cos(step * k), Math.sin(step * k)];
-        const a = start + k;
-        const b = a + size / 2;
-        const tr = re[b] * cos - im[b] * sin;
-        const ti = re[b] * sin + im[b] * cos;
-        re[b] = re[a] - tr;
-        im[b] = im[a] - ti;
-        re[a] += tr;
-        im[a] += ti;
-      }
-    }
-  }
-}
 
 /**
  * The frequency in Hz of the strongest spectral peak between minHz and maxHz: a Hann-windowed

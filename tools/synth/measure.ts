@@ -1,7 +1,7 @@
 // Spectral measurements used to check a voice's character (and handy for analysis tests).
 
 /** In-place radix-2 FFT; `re.length` must be a power of two. */
-function fft(re: Float64Array, im: Float64Array): void {
+export function fft(re: Float64Array, im: Float64Array): void {
   const n = re.length;
   for (let i = 1, j = 0; i < n; i++) {
     let bit = n >> 1;
