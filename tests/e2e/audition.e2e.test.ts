@@ -22,19 +22,12 @@ import {
 } from "./audioAnalysis.ts";
 import { e2eAppPath, repoRoot, TindleApp, type Report } from "./tindleApp.ts";
 import { toBase64, writeWav16 } from "./wavFiles.ts";
-import { windowLayout } from "./x11.ts";
+import { clickAt, pageValue, screenBox } from "./pageInput.ts";
 
 const haveServices = Boolean(process.env.DISPLAY && process.env.JACK_DEFAULT_SERVER);
 const jackTool = join(repoRoot, "build/native/tindle-jack-io");
 const results = join(repoRoot, "build/test-results");
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
-
-interface Box {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
 
 /** One recording of Tindle's outputs: the first channel (both carry the same mix) and its rate. */
 interface Take {
@@ -83,38 +76,8 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
   const nextToNative = (type: string, fromSeq: number, timeoutMs = 10_000): Promise<Report> =>
     app.waitFor((r) => r.op === "toNative" && r.payload.type === type, timeoutMs, fromSeq);
 
-  /** Evaluates `script` (an expression giving JSON text) until `accept` takes its value; fails with the last value. */
-  async function pageValue<T>(script: string, accept: (value: T) => boolean, what: string, timeoutMs = 30_000): Promise<T> {
-    const deadline = Date.now() + timeoutMs;
-    for (;;) {
-      const value = JSON.parse(await app.evaluate(script)) as T;
-      if (accept(value)) return value;
-      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}; last seen: ${JSON.stringify(value)}`);
-      await sleep(100);
-    }
-  }
-
-  /** The element's box in screen pixels: its place in the page plus the web view's place on the screen. */
-  async function screenBox(selector: string, timeoutMs = 10_000): Promise<Box> {
-    const box = (await pageValue<Box | null>(
-      `JSON.stringify((() => { const e = document.querySelector(${JSON.stringify(selector)}); if (!e) return null;
-        e.scrollIntoView({ block: "center" }); const r = e.getBoundingClientRect();
-        return { x: r.left, y: r.top, width: r.width, height: r.height }; })())`,
-      (b) => b !== null && b.width > 0,
-      `the element ${selector}`,
-      timeoutMs,
-    ))!;
-    const layout = windowLayout();
-    if (!layout) throw new Error("the Tindle window is not on the screen");
-    return { ...box, x: box.x + layout.host.absX, y: box.y + layout.host.absY };
-  }
-
-  function clickAt(x: number, y: number) {
-    execFileSync("xdotool", ["mousemove", "--sync", String(Math.round(x)), String(Math.round(y)), "click", "1"]);
-  }
-
   async function clickOn(selector: string, timeoutMs = 10_000) {
-    const box = await screenBox(selector, timeoutMs);
+    const box = await screenBox(app, selector, timeoutMs);
     clickAt(box.x + box.width / 2, box.y + box.height / 2);
   }
 
@@ -219,6 +182,7 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
 
   test("the default starter loop is analysed and its groove exported as MIDI", async () => {
     await pageValue<{ state?: string; hits: number }>(
+      app,
       `JSON.stringify({ state: document.querySelector(".extractor-view")?.dataset.state,
         hits: Number(document.querySelector(".extractor-view")?.dataset.hits ?? 0) })`,
       (v) => v.state === "analysed" && v.hits > 0,
@@ -274,12 +238,13 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
   });
 
   test("the MIDI fader dragged to 0 with the real pointer takes the groove out of the output after the restart", async () => {
-    const slot = await screenBox("[data-strip=midi] [data-fader]");
+    const slot = await screenBox(app, "[data-strip=midi] [data-fader]");
     const y = Math.round(slot.y + slot.height / 2);
     const mark = app.mark;
     execFileSync("xdotool", ["mousemove", "--sync", String(Math.round(slot.x + slot.width / 2)), String(y), "mousedown", "1"]);
     execFileSync("xdotool", ["mousemove", "--sync", String(Math.round(slot.x - 20)), String(y), "mouseup", "1"]);
     await pageValue<string | null>(
+      app,
       `JSON.stringify(document.querySelector("[data-strip=midi] [data-fader]")?.getAttribute("aria-valuenow") ?? null)`,
       (level) => level === "0",
       "the MIDI fader at 0",
@@ -314,6 +279,7 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
       return "null";
     })()`);
     await pageValue<{ state?: string; name: string }>(
+      app,
       `JSON.stringify({ state: document.querySelector(".extractor-view")?.dataset.state,
         name: document.querySelector("[data-role=source-name]")?.textContent ?? "" })`,
       (v) => v.state === "analysed" && v.name.includes("tone-loop"),
@@ -323,6 +289,7 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
 
     const field = "input[data-control=audition-tempo], [data-control=audition-tempo] input";
     const loopTempo = await pageValue<number>(
+      app,
       `JSON.stringify(Number.parseFloat(document.querySelector(${JSON.stringify(field)})?.value ?? ""))`,
       (v) => Number.isFinite(v) && v > 0,
       "the loop tempo in the tempo field",
@@ -343,6 +310,7 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
     execFileSync("xdotool", ["type", "--delay", "30", String(target)]);
     execFileSync("xdotool", ["key", "Return"]);
     await pageValue<number>(
+      app,
       `JSON.stringify(Number.parseFloat(document.querySelector(${JSON.stringify(field)})?.value ?? ""))`,
       (v) => Math.abs(v - target) < 0.05,
       `the tempo field showing ${target}`,
@@ -381,12 +349,13 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
     // The kick voice's sample button opens the voice browser on the catalogue; its first row's "▶" previews.
     await clickOn("[data-custom-kit] [data-voice=kick] .kit-sample", 10_000);
     await pageValue<string>(
+      app,
       `JSON.stringify(document.querySelector("[data-custom-kit] [data-voice-browser=kick] [data-browser-row] .kit-play")?.textContent?.trim() ?? null)`,
       (text) => text === "▶",
       'a "▶" in the kick voice\'s browser',
       20_000,
     );
-    const box = await screenBox("[data-custom-kit] [data-voice-browser=kick] [data-browser-row] .kit-play");
+    const box = await screenBox(app, "[data-custom-kit] [data-voice-browser=kick] [data-browser-row] .kit-play");
     const recording = await startRecording(3, "kit-preview");
     await recording.connected;
     const mark = app.mark;

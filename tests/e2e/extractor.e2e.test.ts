@@ -10,17 +10,11 @@ import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { readMidi } from "../../page/src/writers/testing/readMidi.ts";
 import { e2eAppPath, repoRoot, TindleApp, type Report } from "./tindleApp.ts";
 import { colours, windowLayout } from "./x11.ts";
+import { clickAt, pageValue, screenBox } from "./pageInput.ts";
 
 const haveServices = Boolean(process.env.DISPLAY && process.env.JACK_DEFAULT_SERVER);
 const results = join(repoRoot, "build/test-results");
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
-
-interface Box {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
 
 describe.skipIf(!haveServices || !existsSync(e2eAppPath))("the extraction screen in the Tindle window", () => {
   let home = "";
@@ -43,41 +37,11 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("the extraction screen
   const nextToNative = (type: string, fromSeq: number, timeoutMs = 10_000): Promise<Report> =>
     app.waitFor((r) => r.op === "toNative" && r.payload.type === type, timeoutMs, fromSeq);
 
-  /** Evaluates `script` (an expression giving JSON text) until `accept` takes its value; fails with the last value. */
-  async function pageValue<T>(script: string, accept: (value: T) => boolean, what: string, timeoutMs = 30_000): Promise<T> {
-    const deadline = Date.now() + timeoutMs;
-    for (;;) {
-      const value = JSON.parse(await app.evaluate(script)) as T;
-      if (accept(value)) return value;
-      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}; last seen: ${JSON.stringify(value)}`);
-      await sleep(100);
-    }
-  }
-
-  /** The element's box in screen pixels: its place in the page plus the web view's place on the screen. */
-  async function screenBox(selector: string): Promise<Box> {
-    const box = await pageValue<Box | null>(
-      `JSON.stringify((() => { const e = document.querySelector(${JSON.stringify(selector)}); if (!e) return null;
-        e.scrollIntoView({ block: "center" }); const r = e.getBoundingClientRect();
-        return { x: r.left, y: r.top, width: r.width, height: r.height }; })())`,
-      (b) => b !== null && b.width > 0,
-      `the element ${selector}`,
-      10_000,
-    );
-    const layout = windowLayout();
-    if (!layout) throw new Error("the Tindle window is not on the screen");
-    const { x, y, width, height } = box!;
-    return { width, height, x: x + layout.host.absX, y: y + layout.host.absY };
-  }
-
-  function clickAt(x: number, y: number) {
-    execFileSync("xdotool", ["mousemove", "--sync", String(Math.round(x)), String(Math.round(y)), "click", "1"]);
-  }
-
   const noteOns = (base64: string) => readMidi(Buffer.from(base64, "base64")).events.filter((e) => e.type === "noteOn").length;
 
   test("the default starter loop is analysed, drawn, and its export reaches the drag strip", async () => {
     const view = await pageValue<{ state: string; hits: number; name: string; panels: string[] }>(
+      app,
       `JSON.stringify({ state: document.querySelector(".extractor-view")?.dataset.state,
         hits: Number(document.querySelector(".extractor-view")?.dataset.hits ?? 0),
         name: document.querySelector("[data-role=source-name]")?.textContent ?? "",
@@ -108,25 +72,28 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("the extraction screen
 
   test("a click with the real pointer on a hit in Transients pins its voice (next uiState)", async () => {
     const index = await pageValue<number>(
+      app,
       `JSON.stringify(Array.from(document.querySelectorAll("svg[data-panel=transients] [data-hit]"))
         .findIndex((e) => !e.hasAttribute("data-pinned")))`,
       (i) => i >= 0,
       "an unpinned hit",
     );
     const hit = await pageValue<string>(
+      app,
       `JSON.stringify(document.querySelectorAll("svg[data-panel=transients] [data-hit]")[${index}].getAttribute("data-hit"))`,
       (h) => h !== null,
       "the hit's index",
     );
     const before = toNative("uiState").at(-1)!;
     const pinsBefore = Object.keys(JSON.parse(before.payload.json).overrides ?? {}).length;
-    const box = await screenBox(`svg[data-panel=transients] [data-hit="${hit}"]`);
+    const box = await screenBox(app, `svg[data-panel=transients] [data-hit="${hit}"]`);
     const mark = app.mark;
     clickAt(box.x + box.width / 2, box.y + box.height * 0.7);
 
     const after = await nextToNative("uiState", mark);
     expect(Object.keys(JSON.parse(after.payload.json).overrides).length).toBe(pinsBefore + 1);
     await pageValue<boolean>(
+      app,
       `JSON.stringify(document.querySelector('svg[data-panel=transients] [data-hit="${hit}"]')?.hasAttribute("data-pinned"))`,
       (pinned) => pinned,
       "the hit drawn as pinned",
@@ -137,13 +104,15 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("the extraction screen
     const before = toNative("exportState").at(-1)!;
     const notesBefore = noteOns(before.payload.base64);
     const key = await pageValue<string>(
+      app,
       `JSON.stringify(document.querySelector("svg[data-panel=midiout] [data-note]")?.getAttribute("data-note"))`,
       (k) => typeof k === "string",
       "a note in MIDI Out",
     );
-    const box = await screenBox(`svg[data-panel=midiout] [data-note="${key}"]`);
+    const box = await screenBox(app, `svg[data-panel=midiout] [data-note="${key}"]`);
     clickAt(box.x + box.width / 2, box.y + box.height / 2);
     await pageValue<boolean>(
+      app,
       `JSON.stringify(document.querySelector('svg[data-panel=midiout] [data-note="${key}"]')?.hasAttribute("data-selected"))`,
       (selected) => selected,
       "the note selected",
@@ -155,6 +124,7 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("the extraction screen
     const after = await nextToNative("exportState", mark);
     expect(noteOns(after.payload.base64)).toBe(notesBefore - 1);
     await pageValue<boolean>(
+      app,
       `JSON.stringify(document.querySelector('svg[data-panel=midiout] [data-note="${key}"]') === null)`,
       (gone) => gone,
       "the note gone from MIDI Out",
