@@ -14,7 +14,6 @@ import { clickAt, pageValue, screenBox } from "./pageInput.ts";
 
 const haveServices = Boolean(process.env.DISPLAY && process.env.JACK_DEFAULT_SERVER);
 const results = join(repoRoot, "build/test-results");
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 describe.skipIf(!haveServices || !existsSync(e2eAppPath))("the extraction screen in the Tindle window", () => {
   let home = "";
