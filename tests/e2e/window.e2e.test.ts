@@ -7,7 +7,7 @@
 // button is drawn, by screenshot. TINDLE_WINDOW_LAUNCHES sets the launches per window-manager
 // mode (2 by default; the closing note's proof used 20).
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, test } from "vitest";
@@ -119,12 +119,18 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("the window when it op
   }, 60_000 + launches * 30_000);
 });
 
-/** Pids of the processes whose command line names `needle`. */
-function processesNaming(needle: string): number[] {
-  const out = execFileSync("ps", ["-eo", "pid=,args="], { encoding: "utf8" });
-  return out.split("\n").flatMap((line) => {
-    const m = /^\s*(\d+)\s+(.*)$/.exec(line);
-    return m && m[2].includes(needle) && !m[2].includes("ps -eo") ? [+m[1]] : [];
+/** Pids of the processes started with this HOME: the launch under test and everything it
+    started (WebKit's helpers inherit the environment), never a Tindle the user runs. */
+function processesOfHome(home: string): number[] {
+  const marker = Buffer.from(`\0HOME=${home}\0`);
+  return readdirSync("/proc").flatMap((entry) => {
+    if (!/^\d+$/.test(entry)) return [];
+    try {
+      const environ = Buffer.concat([Buffer.from([0]), readFileSync(`/proc/${entry}/environ`)]);
+      return environ.includes(marker) ? [Number(entry)] : [];
+    } catch {
+      return []; // gone meanwhile
+    }
   });
 }
 
@@ -165,14 +171,13 @@ describe.skipIf(!haveServices || !existsSync(shippedApp))("scripts/launch.sh", (
       detached: true,
       stdio: "ignore",
     });
-    const webKitBefore = processesNaming("WebKit");
     const exited = new Promise<number | null>((done) => script.once("exit", (code) => done(code)));
     let scriptExit: ChildProcess["exitCode"] = null;
     void exited.then((code) => (scriptExit = code));
     try {
       const { top, host } = await until(() => {
         const layout = windowLayout();
-        return layout && processesNaming(shippedApp).length > 0 ? layout : undefined;
+        return layout && processesOfHome(home).length > 1 ? layout : undefined;
       }, 60_000, "the Tindle window", () => ({ exit: scriptExit }));
       expect(serviceAnswers(base)).toBe(true);
 
@@ -184,7 +189,7 @@ describe.skipIf(!haveServices || !existsSync(shippedApp))("scripts/launch.sh", (
       expect(code, "launch.sh after the close button").toBe(0);
 
       // WebKit's helpers leave by themselves once Tindle's end of their channel closes.
-      const left = () => [...processesNaming(shippedApp), ...processesNaming("WebKit").filter((pid) => !webKitBefore.includes(pid))];
+      const left = () => processesOfHome(home).filter((pid) => pid !== script.pid);
       await until(() => left().length === 0, 10_000, "Tindle's and WebKit's processes gone", () => left().map(describeProcess));
       expect(serviceAnswers(base), "service at the base").toBe(serviceStays);
     } finally {
@@ -193,8 +198,7 @@ describe.skipIf(!haveServices || !existsSync(shippedApp))("scripts/launch.sh", (
       } catch {
         // already gone
       }
-      const app = processesNaming(shippedApp);
-      for (const pid of app) process.kill(pid, "SIGKILL");
+      for (const pid of processesOfHome(home)) process.kill(pid, "SIGKILL");
       if (!serviceStays) execFileSync(join(repoRoot, "scripts/service.sh"), ["stop"], { env: { ...process.env, TINDLE_SERVICE_BASE: base }, stdio: "ignore" });
     }
   }, 120_000);
