@@ -34,6 +34,23 @@ describe("AuditionPlayer", () => {
     expect(fake.context().active()).toEqual([]);
   });
 
+  it("builds the native loop again only when what it is made of changed", async () => {
+    const { fake, player } = setup();
+    await player.play("both");
+    expect(fake.lastBuffer()!.clip.channels[0][0]).toBeCloseTo(0.98, 3); // loop and kick, limited
+    player.stop();
+    await player.play("both"); // same loop, groove, kit and levels: the same loop again
+    expect(fake.lastBuffer()!.clip.channels[0][0]).toBeCloseTo(0.98, 3);
+    player.stop();
+    player.setExportGroove({ onsets: [] });
+    await player.play("both");
+    expect(fake.lastBuffer()!.clip.channels[0][0]).toBeCloseTo(0.5, 3); // the kick is gone
+    player.stop();
+    player.setLevels({ loop: 0.5, midi: 1, master: 1 });
+    await player.play("both");
+    expect(fake.lastBuffer()!.clip.channels[0][0]).toBeCloseTo(0.25, 3);
+  });
+
   it("resumes the loop where it stopped, while MIDI and Both start at the start mark", async () => {
     const { clock, fake, player } = setup();
     await player.play("loop");

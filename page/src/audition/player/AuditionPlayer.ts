@@ -54,6 +54,22 @@ function listeners() {
   };
 }
 
+interface BuiltLoop {
+  readonly buffers: StripBuffer[];
+  readonly base64: string;
+  readonly loopEndSec: number;
+}
+
+interface LastBuild {
+  readonly mode: AuditionMode;
+  readonly loopBuffer: AudioClip;
+  readonly groove: RenderableGroove | undefined;
+  readonly kit: KitSamples | undefined;
+  readonly rate: number;
+  readonly levels: MixLevels;
+  readonly built: BuiltLoop | undefined;
+}
+
 export class AuditionPlayer implements MeterSource {
   private clip: AudioClip | undefined;
   private loopTempo = 0;
@@ -61,6 +77,7 @@ export class AuditionPlayer implements MeterSource {
   private levels: MixLevels = UNITY_MIX;
   private graph: AuditionGraph | null = null;
   private stretched = new Map<string, Promise<AudioClip>>();
+  private lastBuilt: LastBuild | undefined;
   private currentMode: AuditionMode | null = null;
   private pendingMode: AuditionMode | null = null;
   private requestSeq = 0;
@@ -113,6 +130,7 @@ export class AuditionPlayer implements MeterSource {
       this.stop();
       this.clip = clip;
       this.stretched = new Map();
+      this.lastBuilt = undefined;
       this.anchorSec = 0;
       this.markSec = 0;
       this.changes.notify();
@@ -132,9 +150,10 @@ export class AuditionPlayer implements MeterSource {
   }
 
   setExportGroove(groove: RenderableGroove | undefined): void {
-    const changed = !sameGroove(groove, this.exportGroove);
+    // The groove as first seen is kept while it sounds the same, so a built loop stays reusable.
+    if (sameGroove(groove, this.exportGroove)) return;
     this.exportGroove = groove;
-    if (changed) this.scheduleRestart("exportGroove");
+    this.scheduleRestart("exportGroove");
   }
 
   /** The selected or the custom kit changed. */
@@ -191,26 +210,43 @@ export class AuditionPlayer implements MeterSource {
     if (seq !== this.requestSeq || this.disposed) return;
     this.pendingMode = null;
 
-    const buffers: StripBuffer[] = [];
-    if (mode !== "groove") buffers.push({ clip: loopBuffer, strip: "loop" });
-    if (groove && kit) buffers.push({ clip: renderGroove(groove, loopBuffer, kit, 1 / rate), strip: "midi" });
-    const nativeLoop = mixNativeLoop(buffers, this.levels);
-    if (!nativeLoop) {
+    const built = this.builtLoop(mode, loopBuffer, groove, kit, rate);
+    if (!built) {
       this.changes.notify();
       return;
     }
+    const { buffers, base64, loopEndSec } = built;
 
     const positionSec = this.anchorSec;
     const startTimeSec = this.now() + START_LEAD_SEC;
     graph.play(buffers, startTimeSec, bufferOffsetSec(positionSec, rate, clipDurationSec(buffers[0].clip)));
     this.startTimeSec = startTimeSec;
     this.playingRate = rate;
-    const loopEndSec = clipDurationSec(nativeLoop);
-    this.deps.send({ type: "previewBuffer", base64: clipToWavBase64(nativeLoop), loopEndSec });
+    this.deps.send({ type: "previewBuffer", base64, loopEndSec });
     this.deps.send({ type: "previewPlay", offsetSec: bufferOffsetSec(positionSec, rate, loopEndSec) });
     this.currentMode = mode;
     this.changes.notify();
     this.startFrames();
+  }
+
+  /**
+   * The strips and the encoded native loop for these inputs. The last build is kept: playing
+   * again with the same loop, groove, kit and levels (a cached tempo, a restart) reuses it.
+   */
+  private builtLoop(mode: AuditionMode, loopBuffer: AudioClip, groove: RenderableGroove | undefined, kit: KitSamples | undefined, rate: number): BuiltLoop | undefined {
+    const levels = { ...this.levels };
+    const last = this.lastBuilt;
+    if (last && last.mode === mode && last.loopBuffer === loopBuffer && last.groove === groove && last.kit === kit && last.rate === rate &&
+        last.levels.loop === levels.loop && last.levels.midi === levels.midi && last.levels.master === levels.master) {
+      return last.built;
+    }
+    const buffers: StripBuffer[] = [];
+    if (mode !== "groove") buffers.push({ clip: loopBuffer, strip: "loop" });
+    if (groove && kit) buffers.push({ clip: renderGroove(groove, loopBuffer, kit, 1 / rate), strip: "midi" });
+    const nativeLoop = mixNativeLoop(buffers, levels);
+    const built = nativeLoop ? { buffers, base64: clipToWavBase64(nativeLoop), loopEndSec: clipDurationSec(nativeLoop) } : undefined;
+    this.lastBuilt = { mode, loopBuffer, groove, kit, rate, levels, built };
+    return built;
   }
 
   /** Ends playback, remembering the position; also drops a play request still waiting. */
