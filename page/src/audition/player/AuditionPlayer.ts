@@ -60,15 +60,16 @@ interface BuiltLoop {
   readonly loopEndSec: number;
 }
 
-interface LastBuild {
-  readonly mode: AuditionMode;
+interface KeptBuild {
   readonly loopBuffer: AudioClip;
   readonly groove: RenderableGroove | undefined;
   readonly kit: KitSamples | undefined;
-  readonly rate: number;
   readonly levels: MixLevels;
   readonly built: BuiltLoop | undefined;
 }
+
+/** Native loops kept for going back to a tempo or mode (each a few MB of Base64 text). */
+const KEPT_BUILDS = 6;
 
 export class AuditionPlayer implements MeterSource {
   private clip: AudioClip | undefined;
@@ -77,7 +78,7 @@ export class AuditionPlayer implements MeterSource {
   private levels: MixLevels = UNITY_MIX;
   private graph: AuditionGraph | null = null;
   private stretched = new Map<string, Promise<AudioClip>>();
-  private lastBuilt: LastBuild | undefined;
+  private builds = new Map<string, KeptBuild>();
   private currentMode: AuditionMode | null = null;
   private pendingMode: AuditionMode | null = null;
   private requestSeq = 0;
@@ -130,7 +131,7 @@ export class AuditionPlayer implements MeterSource {
       this.stop();
       this.clip = clip;
       this.stretched = new Map();
-      this.lastBuilt = undefined;
+      this.builds = new Map();
       this.anchorSec = 0;
       this.markSec = 0;
       this.changes.notify();
@@ -230,22 +231,26 @@ export class AuditionPlayer implements MeterSource {
   }
 
   /**
-   * The strips and the encoded native loop for these inputs. The last build is kept: playing
-   * again with the same loop, groove, kit and levels (a cached tempo, a restart) reuses it.
+   * The strips and the encoded native loop for these inputs. Builds are kept per mode and rate
+   * (a few at most) while the groove, kit and levels stay the same, so going back to a tempo
+   * used before, or a restart, sends at once.
    */
   private builtLoop(mode: AuditionMode, loopBuffer: AudioClip, groove: RenderableGroove | undefined, kit: KitSamples | undefined, rate: number): BuiltLoop | undefined {
     const levels = { ...this.levels };
-    const last = this.lastBuilt;
-    if (last && last.mode === mode && last.loopBuffer === loopBuffer && last.groove === groove && last.kit === kit && last.rate === rate &&
-        last.levels.loop === levels.loop && last.levels.midi === levels.midi && last.levels.master === levels.master) {
-      return last.built;
+    const key = `${mode}|${stretchCacheKey(rate)}`;
+    const kept = this.builds.get(key);
+    if (kept && kept.loopBuffer === loopBuffer && kept.groove === groove && kept.kit === kit &&
+        kept.levels.loop === levels.loop && kept.levels.midi === levels.midi && kept.levels.master === levels.master) {
+      return kept.built;
     }
     const buffers: StripBuffer[] = [];
     if (mode !== "groove") buffers.push({ clip: loopBuffer, strip: "loop" });
     if (groove && kit) buffers.push({ clip: renderGroove(groove, loopBuffer, kit, 1 / rate), strip: "midi" });
     const nativeLoop = mixNativeLoop(buffers, levels);
     const built = nativeLoop ? { buffers, base64: clipToWavBase64(nativeLoop), loopEndSec: clipDurationSec(nativeLoop) } : undefined;
-    this.lastBuilt = { mode, loopBuffer, groove, kit, rate, levels, built };
+    this.builds.delete(key);
+    this.builds.set(key, { loopBuffer, groove, kit, levels, built });
+    if (this.builds.size > KEPT_BUILDS) this.builds.delete(this.builds.keys().next().value!);
     return built;
   }
 
