@@ -68,8 +68,8 @@ interface KeptBuild {
   readonly built: BuiltLoop | undefined;
 }
 
-/** Native loops kept for going back to a tempo or mode (each a few MB of Base64 text). */
-const KEPT_BUILDS = 6;
+/** Native loops kept for going back to a tempo or mode (each about 10 MB for a 16 s loop). */
+const KEPT_BUILDS = 12;
 
 export class AuditionPlayer implements MeterSource {
   private clip: AudioClip | undefined;
@@ -232,7 +232,7 @@ export class AuditionPlayer implements MeterSource {
 
   /**
    * The strips and the encoded native loop for these inputs. Builds are kept per mode and rate
-   * (a few at most) while the groove, kit and levels stay the same, so going back to a tempo
+   * (twelve at most) while the groove, kit and levels stay the same, so going back to a tempo
    * used before, or a restart, sends at once.
    */
   private builtLoop(mode: AuditionMode, loopBuffer: AudioClip, groove: RenderableGroove | undefined, kit: KitSamples | undefined, rate: number): BuiltLoop | undefined {
