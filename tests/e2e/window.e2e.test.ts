@@ -44,10 +44,13 @@ async function until<T>(probe: () => T | undefined | false | null, timeoutMs: nu
 }
 
 async function withWindowManager<T>(run: () => Promise<T>): Promise<T> {
-  const wm = spawn("openbox", [], { stdio: ["ignore", "ignore", "pipe"] });
+  // Openbox writes its messages to either stream; both go into a failure message.
+  const wm = spawn("openbox", ["--replace", "--sm-disable"], { stdio: ["ignore", "pipe", "pipe"] });
   let wmErrors = "";
-  wm.stderr!.setEncoding("utf8");
-  wm.stderr!.on("data", (chunk: string) => (wmErrors = (wmErrors + chunk).slice(-2000)));
+  for (const stream of [wm.stdout!, wm.stderr!]) {
+    stream.setEncoding("utf8");
+    stream.on("data", (chunk: string) => (wmErrors = (wmErrors + chunk).slice(-2000)));
+  }
   try {
     await until(() => {
       try {
@@ -55,7 +58,7 @@ async function withWindowManager<T>(run: () => Promise<T>): Promise<T> {
       } catch {
         return false;
       }
-    }, 20_000, "openbox managing the display", () => ({ exit: wm.exitCode ?? wm.signalCode, stderr: wmErrors }));
+    }, 20_000, "openbox managing the display", () => ({ exit: wm.exitCode ?? wm.signalCode, output: wmErrors }));
     return await run();
   } finally {
     wm.kill();
