@@ -52,3 +52,11 @@ if ! jack_lsp >/dev/null 2>&1; then
 fi
 export TINDLE_SERVICES_LOG="$run_dir"
 "$@"
+status=$?
+# A failed run keeps the services' logs (JACK, Xvfb, the catalogue service) for a look afterwards.
+if [ "$status" -ne 0 ]; then
+  kept="$root/build/test-results/services-$$"
+  mkdir -p "$kept" && cp "$run_dir"/*.log "$kept"/ 2>/dev/null
+  echo "with-services: the services' logs are in $kept"
+fi
+exit "$status"
