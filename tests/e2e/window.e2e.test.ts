@@ -66,6 +66,15 @@ async function withWindowManager<T>(run: () => Promise<T>): Promise<T> {
   }
 }
 
+/** The page is on the screen once the web view's upper part shows its dark ground (WebKit
+    shows white until its first paint lands). */
+function pageShows(shot: string, host: { absX: number; absY: number; width: number }): boolean {
+  execFileSync("import", ["-window", "root", shot], { timeout: 20_000 });
+  const row = colours(shot, host.absX + 10, host.absY + 60, host.width - 20, 2);
+  const dark = row.filter(({ rgb }) => Math.max(...rgb) < 60).reduce((n, c) => n + c.count, 0);
+  return dark / row.reduce((n, c) => n + c.count, 0) > 0.5;
+}
+
 async function checkOneLaunch(label: string) {
   const app = await TindleApp.launch({ home: privateHome(), startPath: "" });
   try {
@@ -80,16 +89,8 @@ async function checkOneLaunch(label: string) {
       return layout.host.y === below && layout.host.y > border && layout.host.height === editorHeight - dragStripHeight ? layout : undefined;
     }, 15_000, `${label}: the web view placed below the title bar`, () => windowLayout());
 
-    // The page is on the screen once the web view's upper part shows its dark ground (WebKit
-    // shows white until its first paint lands).
     const shot = join(results, `window-${label}.png`);
-    const darkShare = () => {
-      execFileSync("import", ["-window", "root", shot], { timeout: 20_000 });
-      const row = colours(shot, host.absX + 10, host.absY + 60, host.width - 20, 2);
-      const dark = row.filter(({ rgb }) => Math.max(...rgb) < 60).reduce((n, c) => n + c.count, 0);
-      return dark / row.reduce((n, c) => n + c.count, 0);
-    };
-    await until(() => darkShare() > 0.5, 15_000, `${label}: the page painted in the web view`, () => ({ darkShare: darkShare(), shot }));
+    await until(() => pageShows(shot, host), 15_000, `${label}: the page painted in the web view`, () => shot);
     const titleBarTop = top.absY + host.x;
     // The close button: a red cross at the title bar's right end (dimmer while the window is
     // not focused).
@@ -139,7 +140,7 @@ function processesOfHome(home: string): number[] {
 
 function describeProcess(pid: number): string {
   try {
-    return execFileSync("ps", ["-o", "pid=,pgid=,stat=,args=", "-p", String(pid)], { encoding: "utf8" }).trim();
+    return execFileSync("ps", ["-o", "pid=,pgid=,stat=,wchan:20=,args=", "-p", String(pid)], { encoding: "utf8" }).trim();
   } catch {
     return `${pid} (gone)`;
   }
@@ -183,13 +184,24 @@ describe.skipIf(!haveServices || !existsSync(shippedApp))("scripts/launch.sh", (
         return layout && processesOfHome(home).length > 1 ? layout : undefined;
       }, 60_000, "the Tindle window", () => ({ exit: scriptExit }));
       expect(serviceAnswers(base)).toBe(true);
+      // A user presses the close button once the page is on the screen.
+      const shot = join(results, "window-before-close.png");
+      await until(() => pageShows(shot, host), 30_000, "the page painted in the web view", () => shot);
 
-      // Press the close button with the real pointer: the right end of the title bar.
+      // Press the close button with the real pointer, coming from the window's middle as a hand
+      // does (the previous case's pointer may already rest where this window's button is).
       const x = top.absX + top.width - 4 - 12;
       const y = top.absY + host.x + Math.floor((host.y - host.x) / 2);
+      execFileSync("xdotool", ["mousemove", String(top.absX + top.width / 2), String(top.absY + top.height / 2)]);
       execFileSync("xdotool", ["mousemove", String(x), String(y), "click", "1"]);
-      const code = await Promise.race([exited, sleep(20_000).then(() => "still running")]);
-      expect(code, "launch.sh after the close button").toBe(0);
+      const code = await Promise.race([exited, sleep(30_000).then(() => "still running")]);
+      if (code !== 0) {
+        // What was left: whether the window is still there (the click missed) or Tindle hangs on its way out.
+        const failedShot = join(results, "window-close-failed.png");
+        execFileSync("import", ["-window", "root", failedShot], { timeout: 20_000 });
+        const seen = { pointer: [x, y], window: windowLayout() ?? "gone", processes: processesOfHome(home).map(describeProcess), shot: failedShot };
+        expect(code, `launch.sh after the close button; ${JSON.stringify(seen)}`).toBe(0);
+      }
 
       // WebKit's helpers leave by themselves once Tindle's end of their channel closes.
       const left = () => processesOfHome(home).filter((pid) => pid !== script.pid);

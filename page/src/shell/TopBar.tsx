@@ -11,7 +11,7 @@ export interface TopBarProps {
   onTab(tab: TabKey): void;
   /** Capture button, "Try" menu and status line. */
   captureControls?: ComponentChildren;
-  /** Capture meter or loop-length bar, across the bar's full width. */
+  /** Capture meter or loop-length bar, across the bar's full width (draws its own frame). */
   captureStrip?: ComponentChildren;
 }
 
@@ -50,7 +50,7 @@ export function TopBar({ tab, onTab, captureControls, captureStrip }: TopBarProp
         <div class="capture-controls">{captureControls}</div>
         <span class="drop-hint">or drop an audio file below</span>
       </div>
-      {captureStrip && <div class="capture-strip">{captureStrip}</div>}
+      {captureStrip}
     </header>
   );
 }

@@ -1,103 +1,9 @@
 import { describe, expect, it } from "vitest";
-import type { Bridge } from "../bridge/juce.ts";
-import {
-  nativeEventParsers,
-  type NativeEventId,
-  type NativeEventMap,
-  type PageMessage,
-  type StretchResultPayload,
-} from "../bridge/messages.ts";
 import { makeClip } from "../audio/clip.ts";
 import { clipToWavBase64 } from "../audio/wav.ts";
 import { WAV_SLICE_FRAMES } from "../audio/wavSlices.ts";
-import { ShellModel, type ShellDeps } from "./model.ts";
-import { STORAGE_KEYS, type KeyValueStore } from "./storage.ts";
-
-const SERVICE_LIST = {
-  loops: [
-    { label: "Pocket Funk", bpm: 101, file: "pocket funk.wav", edits: { sensitivity: 0.7 } },
-    { label: "Late Night", bpm: 88, file: "late.wav" },
-  ],
-};
-
-interface Harness {
-  model: ShellModel;
-  emitted: PageMessage[];
-  fetched: string[];
-  logged: string[];
-  registered: NativeEventId[];
-  stretchResults: StretchResultPayload[];
-  storage: Map<string, string>;
-  themeShown: string[];
-  native<K extends NativeEventId>(id: K, payload: NativeEventMap[K]): void;
-}
-
-interface HarnessOptions {
-  backend?: boolean;
-  service?: unknown;
-  missing?: string[];
-  gate?: Promise<void>;
-  schedule?: (next: () => void) => void;
-}
-
-function harness(opts: HarnessOptions = {}): Harness {
-  const backend = opts.backend ?? true;
-  const emitted: PageMessage[] = [];
-  const fetched: string[] = [];
-  const logged: string[] = [];
-  const registered: NativeEventId[] = [];
-  const stretchResults: StretchResultPayload[] = [];
-  const themeShown: string[] = [];
-  const handlers = new Map<string, (payload: unknown) => void>();
-  const storage = new Map<string, string>();
-  const store: KeyValueStore = { getItem: (k) => storage.get(k) ?? null, setItem: (k, v) => void storage.set(k, v) };
-  const bridge: Bridge = {
-    connected: () => backend,
-    emit: (message) => {
-      if (backend) emitted.push(message);
-    },
-    on: (id, handler) => {
-      if (!backend) return () => {};
-      registered.push(id);
-      handlers.set(id, (payload) => handler(nativeEventParsers[id](payload)));
-      return () => handlers.delete(id);
-    },
-  };
-  const deps: ShellDeps = {
-    bridge,
-    storage: store,
-    fetchBytes: async (url) => {
-      fetched.push(url);
-      await opts.gate;
-      if (opts.missing?.includes(url)) throw new Error(`${url}: HTTP 404`);
-      return new TextEncoder().encode(url).buffer as ArrayBuffer;
-    },
-    fetchJson: async (url) => {
-      fetched.push(url);
-      if (opts.service === undefined) throw new Error(`${url}: HTTP 404`);
-      return opts.service;
-    },
-    showTheme: (theme) => themeShown.push(theme),
-    forwardStretchResult: (payload) => stretchResults.push(payload),
-    logError: (message) => logged.push(message),
-    schedule: opts.schedule,
-  };
-  const model = new ShellModel(deps, { tab: "extract", theme: "aurora", tourOpen: true });
-  return {
-    model,
-    emitted,
-    fetched,
-    logged,
-    registered,
-    stretchResults,
-    storage,
-    themeShown,
-    native: (id, payload) => handlers.get(id)?.(payload),
-  };
-}
-
-const text = (data: unknown) => new TextDecoder().decode(data as ArrayBuffer);
-const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
+import { flush, harness, SERVICE_LIST, text } from "./shellHarness.ts";
+import { STORAGE_KEYS } from "./storage.ts";
 
 describe("start-up", () => {
   it("applies the theme, registers the three listeners, then sends ready once", async () => {
@@ -167,9 +73,9 @@ describe("start-up", () => {
   it("replaces the status whole on tnFromNative and forwards stretch results", async () => {
     const h = harness();
     await h.model.start();
-    const status = { capturing: true, seconds: 1.5, hostBpm: 120, captureId: 2, previewPlaying: false, previewEnded: 0, peaks: [0.1] };
+    const status = { capturing: true, seconds: 1.5, hostBpm: 120, captureId: 0, previewPlaying: false, previewEnded: 0, peaks: [0.1] };
     h.native("tnFromNative", status);
-    expect(h.model.state.status).toEqual(status);
+    expect(h.model.status).toEqual(status);
     h.native("tnStretchResult", { reqId: "abc", error: "bad request" });
     expect(h.stretchResults).toEqual([{ reqId: "abc", error: "bad request" }]);
   });

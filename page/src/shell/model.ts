@@ -2,9 +2,14 @@
 // toolkit so it runs under test with a fake bridge and fake fetches. Page thread only.
 
 import type { AudioClip } from "../audio/clip.ts";
+import { decodeAudio } from "../audio/decode.ts";
+import { cutLoop, estimateTempo, findLoop } from "../grid/index.ts";
 import type { Bridge } from "../bridge/juce.ts";
 import { INITIAL_STATUS, type RestorePayload, type StatusRecord, type StretchResultPayload } from "../bridge/messages.ts";
 import { DEMO_LOOPS, fetchStarterList, findStarterLoop, type StarterLoop } from "../sources/starterLoops.ts";
+import { initialChoice, makeTake, recutRequest, takeRequest, type CaptureTake, type LoopTools } from "../sources/captureTake.ts";
+import { libraryAssetId, starterChoiceId, type LoopChoice } from "../sources/loadRequests.ts";
+import { isSilent } from "../sources/silence.ts";
 import type { TabKey } from "./query.ts";
 import { parseEditState, restoreAudioUrl } from "./restore.ts";
 import { Outbox } from "./outbox.ts";
@@ -13,7 +18,9 @@ import { STORAGE_KEYS, markTourSeen, writeItem, type KeyValueStore } from "./sto
 import { DEFAULT_STARTER_ID, RESTORE_ID, restoreDocument, type LoadRequest, type RestoreDocument } from "./types.ts";
 
 export interface ShellState {
-  status: StatusRecord;
+  /** The status's host tempo and capture flag; the whole record is `ShellModel.status`. */
+  hostBpm: number;
+  capturing: boolean;
   loadRequest: LoadRequest | null;
   restoreDocument: RestoreDocument | null;
   busy: boolean;
@@ -21,6 +28,16 @@ export interface ShellState {
   theme: string;
   tourOpen: boolean;
   starterLoops: readonly StarterLoop[];
+  captureTake: CaptureTake | null;
+  loopChoice: LoopChoice | null;
+}
+
+/** What the library hands over for "Extract groove". */
+export interface LibraryAssetRef {
+  id: string | number;
+  title?: string;
+  filename?: string;
+  bpm?: number;
 }
 
 export interface ShellDeps {
@@ -37,7 +54,17 @@ export interface ShellDeps {
   logError(message: string, error: unknown): void;
   /** Runs the next slice of long work in a later task; tests step it by hand. */
   schedule?: (next: () => void) => void;
+  /** Decodes a capture (the page's decoder by default). */
+  decodeAudio?: (bytes: ArrayBuffer) => Promise<AudioClip>;
+  /** Tempo, loop search and cut for captures (the page's own by default). */
+  loopTools?: LoopTools;
 }
+
+const PAGE_LOOP_TOOLS: LoopTools = {
+  estimateTempo: (clip) => estimateTempo(clip),
+  findLoop: (clip, bpm, barCounts) => findLoop(clip, bpm, {}, barCounts),
+  cutLoop: (clip, start, end) => cutLoop(clip, start, end),
+};
 
 export interface InitialShellOptions {
   tab: TabKey;
@@ -54,6 +81,12 @@ export class ShellModel {
   /** Name of a session restored from its own audio (a trimmed starter loop keeps its name). */
   private restoredOwnAudio?: string;
   private readonly outbox: Outbox;
+  private latestStatus: StatusRecord = INITIAL_STATUS;
+  private readonly statusListeners = new Set<(status: StatusRecord) => void>();
+  private lastHandledCapture = 0;
+  private starterChoices = 0;
+  private libraryExtractions = 0;
+  private readonly loopTools: LoopTools;
 
   constructor(
     private readonly deps: ShellDeps,
@@ -64,8 +97,10 @@ export class ShellModel {
       (error) => deps.logError("source audio encoding failed:", error),
       deps.schedule,
     );
+    this.loopTools = deps.loopTools ?? PAGE_LOOP_TOOLS;
     this.current = {
-      status: INITIAL_STATUS,
+      hostBpm: 0,
+      capturing: false,
       loadRequest: null,
       restoreDocument: null,
       busy: false,
@@ -73,7 +108,20 @@ export class ShellModel {
       theme: initial.theme,
       tourOpen: initial.tourOpen,
       starterLoops: DEMO_LOOPS,
+      captureTake: null,
+      loopChoice: null,
     };
+  }
+
+  /** The latest status record, replaced whole by every push. */
+  get status(): StatusRecord {
+    return this.latestStatus;
+  }
+
+  /** Every status push (ten a second), for what draws it without re-rendering the page. */
+  subscribeStatus(listener: (status: StatusRecord) => void): () => void {
+    this.statusListeners.add(listener);
+    return () => this.statusListeners.delete(listener);
   }
 
   get state(): ShellState {
@@ -101,7 +149,7 @@ export class ShellModel {
     this.setTheme(this.current.theme);
     const { bridge } = this.deps;
     if (bridge.connected()) {
-      bridge.on("tnFromNative", (status) => this.update({ status }));
+      bridge.on("tnFromNative", (status) => this.receiveStatus(status));
       bridge.on("tnRestore", (restore) => void this.restore(restore));
       bridge.on("tnStretchResult", (result) => this.deps.forwardStretchResult(result));
       this.outbox.send({ type: "ready" });
@@ -147,6 +195,88 @@ export class ShellModel {
       this.update({ restoreDocument: restoreDocument(RESTORE_ID, parseEditState(payload.uiState)) });
     } catch (error) {
       this.deps.logError("session restore failed:", error);
+    }
+  }
+
+  private receiveStatus(status: StatusRecord): void {
+    this.latestStatus = status;
+    for (const listener of this.statusListeners) listener(status);
+    if (status.hostBpm !== this.current.hostBpm || status.capturing !== this.current.capturing) {
+      this.update({ hostBpm: status.hostBpm, capturing: status.capturing });
+    }
+    if (status.captureId !== 0 && status.captureId !== this.lastHandledCapture) {
+      this.lastHandledCapture = status.captureId;
+      void this.takeCapture(status.captureId, status.hostBpm);
+    }
+  }
+
+  /** A finished capture: fetched, cut to its best loop and loaded. A failure changes nothing. */
+  private async takeCapture(k: number, hostBpm: number): Promise<void> {
+    this.setBusy(true);
+    try {
+      const bytes = await this.deps.fetchBytes(`capture.wav?id=${k}`);
+      const clip = await (this.deps.decodeAudio ?? decodeAudio)(bytes);
+      // Nothing arrived on the input: keep what the user has rather than load silence over it.
+      if (isSilent(clip)) throw new Error(`capture ${k} is silent`);
+      const take = makeTake(k, clip, hostBpm, this.loopTools);
+      const request = takeRequest(take, this.loopTools);
+      this.update({ captureTake: take, loopChoice: initialChoice(take), loadRequest: request });
+    } catch (error) {
+      this.deps.logError("capture failed:", error);
+    } finally {
+      this.setBusy(false);
+    }
+  }
+
+  /** A loop-length button: the kept take re-cut; the same choice again keeps its id. */
+  recut(choice: LoopChoice): void {
+    const take = this.current.captureTake;
+    if (!take) return;
+    const request = recutRequest(take, choice, this.loopTools);
+    this.update(request ? { loopChoice: choice, loadRequest: request } : { loopChoice: choice });
+  }
+
+  /** The capture button: stops a running capture, else starts one. */
+  toggleCapture(): void {
+    this.outbox.send({ type: this.latestStatus.capturing ? "stopCapture" : "startCapture" });
+  }
+
+  /** A starter loop chosen in the "Try" menu; a failed fetch leaves the source as it was. */
+  async chooseStarter(loop: StarterLoop): Promise<void> {
+    this.setBusy(true);
+    try {
+      const data = await this.deps.fetchBytes(loop.url);
+      const id = starterChoiceId(++this.starterChoices);
+      this.update({
+        captureTake: null,
+        loopChoice: null,
+        loadRequest: { id, name: loop.name, data, bpm: loop.bpm > 0 ? loop.bpm : null },
+        restoreDocument: loop.edits ? restoreDocument(id, loop.edits) : this.current.restoreDocument,
+      });
+    } catch (error) {
+      this.deps.logError("starter loop failed:", error);
+    } finally {
+      this.setBusy(false);
+    }
+  }
+
+  /** "Extract groove" in the library: the asset's preview audio on the extractor tab. */
+  async extractAsset(asset: LibraryAssetRef): Promise<void> {
+    this.setTab("extract");
+    this.setBusy(true);
+    try {
+      const data = await this.deps.fetchBytes(`ostrelapi/assets/${encodeURIComponent(String(asset.id))}/preview-audio`);
+      const name = asset.title || asset.filename || "";
+      const bpm = typeof asset.bpm === "number" && asset.bpm > 0 ? asset.bpm : null;
+      this.update({
+        captureTake: null,
+        loopChoice: null,
+        loadRequest: { id: libraryAssetId(++this.libraryExtractions), name, data, bpm },
+      });
+    } catch (error) {
+      this.deps.logError("ostrel extract failed:", error);
+    } finally {
+      this.setBusy(false);
     }
   }
 
