@@ -60,6 +60,11 @@ export interface ShellDeps {
   loopTools?: LoopTools;
 }
 
+/** Steps of the capture flow on the page's performance timeline ("tindle:capture:…"), for the benchmark. */
+function mark(step: string): void {
+  globalThis.performance?.mark?.(`tindle:capture:${step}`);
+}
+
 const PAGE_LOOP_TOOLS: LoopTools = {
   estimateTempo: (clip) => estimateTempo(clip),
   findLoop: (clip, bpm, barCounts) => findLoop(clip, bpm, {}, barCounts),
@@ -212,14 +217,18 @@ export class ShellModel {
 
   /** A finished capture: fetched, cut to its best loop and loaded. A failure changes nothing. */
   private async takeCapture(k: number, hostBpm: number): Promise<void> {
+    mark("seen");
     this.setBusy(true);
     try {
       const bytes = await this.deps.fetchBytes(`capture.wav?id=${k}`);
+      mark("fetched");
       const clip = await (this.deps.decodeAudio ?? decodeAudio)(bytes);
+      mark("decoded");
       // Nothing arrived on the input: keep what the user has rather than load silence over it.
       if (isSilent(clip)) throw new Error(`capture ${k} is silent`);
       const take = makeTake(k, clip, hostBpm, this.loopTools);
       const request = takeRequest(take, this.loopTools);
+      mark("cut");
       this.update({ captureTake: take, loopChoice: initialChoice(take), loadRequest: request });
     } catch (error) {
       this.deps.logError("capture failed:", error);
@@ -238,6 +247,7 @@ export class ShellModel {
 
   /** The capture button: stops a running capture, else starts one. */
   toggleCapture(): void {
+    if (this.latestStatus.capturing) mark("stop");
     this.outbox.send({ type: this.latestStatus.capturing ? "stopCapture" : "startCapture" });
   }
 
