@@ -229,3 +229,38 @@ describe("library assets", () => {
     expect(h.model.state).toMatchObject({ loadRequest: loaded, busy: false });
   });
 });
+
+describe("odd captures, with the page's own tempo and loop search", () => {
+  const rate = 44100;
+  const noise = (seconds: number) => {
+    let s = 1;
+    return Float32Array.from({ length: seconds * rate }, () => ((s = (s * 1664525 + 1013904223) >>> 0) / 2 ** 32) * 0.6 - 0.3);
+  };
+  const oneHit = (seconds: number) => {
+    const out = new Float32Array(seconds * rate);
+    for (let i = 0; i < 4000; i++) out[rate + i] = Math.sin(i / 5) * Math.exp(-i / 800);
+    return out;
+  };
+
+  it.each([
+    ["a single hit", oneHit(6)],
+    ["0.3 s", noise(0.3)],
+    ["a full 60 s of noise", noise(60)],
+  ])("of %s ends busy with a take, a loop choice and a request that agree", async (_case, samples) => {
+    const clip = makeClip(rate, [samples]);
+    const h = harness({ decodeAudio: async () => clip });
+    h.model.start();
+    h.native("tnFromNative", status({ captureId: 1 }));
+    await settled();
+    const { busy, captureTake, loopChoice, loadRequest } = h.model.state;
+    expect(busy).toBe(false);
+    expect(captureTake?.buffer).toBe(clip);
+    if (captureTake?.suggestion) {
+      expect(loopChoice).toBe(captureTake.suggestion.bars);
+      expect(loadRequest?.name).toBe(`DAW capture 1 · auto-loop ${captureTake.suggestion.bars} bars`);
+    } else {
+      expect(loopChoice).toBe("full");
+      expect(loadRequest).toMatchObject({ id: 1, name: "DAW capture 1", data: clip });
+    }
+  }, 20_000);
+});
