@@ -14,6 +14,7 @@ packages=(
   jackd2 xvfb xauth x11-apps x11-utils xdotool openbox stress-ng imagemagick sox lame
   chromium chromium-driver fonts-dejavu-core
   fluidsynth fluid-soundfont-gm aubio-tools
+  gstreamer1.0-libav gstreamer1.0-tools  # the web view decodes M4A and AIFF through libav (not plugins-bad: its AIFF parser can stall a decode)
   dpkg-dev patch
 )
 missing=()
