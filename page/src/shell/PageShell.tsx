@@ -9,6 +9,9 @@ import { TopBar } from "./TopBar.tsx";
 import { CaptureControls, CaptureStrip } from "./capture/CaptureControls.tsx";
 import { useShellState } from "./useShellState.ts";
 import { ExtractorView } from "../extractor/ExtractorView.tsx";
+import { LibraryBrowser } from "../library/LibraryBrowser.tsx";
+import { GuidedTour, MANUAL_URL, TourButton } from "../tour/GuidedTour.tsx";
+import { ThemePicker } from "../theme/ThemePicker.tsx";
 
 export interface PageShellProps {
   model: ShellModel;
@@ -49,8 +52,17 @@ export function PageShell({ model, Extractor = ExtractorView }: PageShellProps) 
       />
       <main class="extractor" hidden={!extractorActive}>
         {extractor}
+        <div class="corner-buttons">
+          <ThemePicker theme={state.theme} onTheme={(theme) => model.setTheme(theme)} />
+          <TourButton onOpen={() => model.setTourOpen(true)} />
+        </div>
+        {state.tourOpen && <GuidedTour onClose={() => model.setTourOpen(false)} onOpenManual={() => model.openExternal(MANUAL_URL)} />}
       </main>
-      {!extractorActive && <main class="library" />}
+      {!extractorActive && (
+        <main class="library">
+          <LibraryBrowser onExtract={(asset) => void model.extractAsset(asset)} />
+        </main>
+      )}
     </div>
   );
 }
