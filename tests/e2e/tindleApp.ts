@@ -15,6 +15,12 @@ export interface LaunchOptions {
   timeoutMs?: number;
   /** Start at this path below the resource-provider root ("" is the real page) instead of the driver page. */
   startPath?: string;
+  /**
+   * The real page opens its guided tour on a first start, over the whole screen. Tests that
+   * drive the screen start as a returning user (the page's `tour=0` query); a test of the
+   * tour itself sets this.
+   */
+  firstStart?: boolean;
 }
 
 export function privateEnvironment(home: string): NodeJS.ProcessEnv {
@@ -61,9 +67,9 @@ export class TindleApp {
    * Starts the application with setsid (its own process group) and waits for the driver page,
    * or, with a start path, for the resource server's first answer.
    */
-  static async launch({ home, timeoutMs = 30_000, startPath }: LaunchOptions): Promise<TindleApp> {
+  static async launch({ home, timeoutMs = 30_000, startPath, firstStart = false }: LaunchOptions): Promise<TindleApp> {
     const env = privateEnvironment(home);
-    if (startPath !== undefined) env.TINDLE_E2E_START_PATH = startPath;
+    if (startPath !== undefined) env.TINDLE_E2E_START_PATH = startPath === "" && !firstStart ? "?tour=0" : startPath;
     const child = spawn(e2eAppPath, [], {
       cwd: home,
       env,
