@@ -2,7 +2,7 @@
 // opens above itself. Choosing a row applies the theme through the shell and closes the panel;
 // a press anywhere outside the picker closes it too.
 
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import { GEAR_PATH } from "./gear.ts";
 import { PICKER_THEMES, tickedTheme } from "./themes.ts";
 import "./themePicker.css";
@@ -17,7 +17,9 @@ export function ThemePicker({ theme, onTheme }: ThemePickerProps) {
   const [open, setOpen] = useState(false);
   const root = useRef<HTMLDivElement>(null);
 
-  useEffect(() => {
+  // Listening from the render that opens the panel on: an ordinary effect waits for a frame,
+  // and a quick press or key in between would be missed.
+  useLayoutEffect(() => {
     if (!open) return;
     // Capture phase, so a component that stops its own events cannot keep the panel open.
     const closeOutside = (event: Event) => {
