@@ -25,11 +25,12 @@ beforeAll(() => {
 });
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
 
-function run(argv: string[]) {
+async function run(argv: string[]) {
   let out = "";
   let err = "";
-  const io: ExtractIo = { ...nodeIo, stdout: (t) => void (out += t), stderr: (t) => void (err += t) };
-  return { code: runExtract(argv, io, EXPORT_COMMAND), out, err };
+  const io: ExtractIo = { ...nodeIo, stdout: (t) => void (out += t), stderr: (t) => void (err += t), stderrColumns: () => undefined };
+  const code = await runExtract(argv, io, EXPORT_COMMAND);
+  return { code, out, err };
 }
 
 /** What the page exports for this file dropped in with default edits at 120 BPM. */
@@ -40,9 +41,9 @@ function pageExport() {
 }
 
 describe("tindle extract -o", () => {
-  it("writes the page's MIDI export for default edits", () => {
+  it("writes the page's MIDI export for default edits", async () => {
     const path = join(dir, "loop.mid");
-    const r = run(["--bpm", "120", "--map", "bfd", "-o", path, join(dir, "Funk Loop 1.wav")]);
+    const r = await run(["--bpm", "120", "--map", "bfd", "-o", path, join(dir, "Funk Loop 1.wav")]);
     expect(r.err).toBe("");
     expect(r.code).toBe(0);
     const bytes = new Uint8Array(readFileSync(path));
@@ -54,29 +55,29 @@ describe("tindle extract -o", () => {
     expect(r.out).toContain(`export     ${path} (BFD 3, ${bytes.length} bytes)`);
   });
 
-  it("writes a groove file for agr, chosen by --map or by the .agr extension", () => {
+  it("writes a groove file for agr, chosen by --map or by the .agr extension", async () => {
     const path = join(dir, "loop.agr");
-    expect(run(["--bpm", "120", "-o", path, join(dir, "Funk Loop 1.wav")]).code).toBe(0);
+    expect((await run(["--bpm", "120", "-o", path, join(dir, "Funk Loop 1.wav")])).code).toBe(0);
     const expected = writeGrooveFile(pageExport(), "Funk Loop 1.wav");
     expect(readFileSync(path, "utf8")).toBe(expected);
     const viaMap = join(dir, "groove-by-map");
-    expect(run(["--bpm", "120", "--map", "agr", "-o", viaMap, join(dir, "Funk Loop 1.wav")]).code).toBe(0);
+    expect((await run(["--bpm", "120", "--map", "agr", "-o", viaMap, join(dir, "Funk Loop 1.wav")])).code).toBe(0);
     expect(readFileSync(viaMap, "utf8")).toBe(expected);
   });
 
-  it("names files as the page does inside a directory", () => {
+  it("names files as the page does inside a directory", async () => {
     const out = join(dir, "out");
-    const r = run(["--bpm", "120", "--map", "template", "-o", out, join(dir, "Funk Loop 1.wav"), join(dir, "b.wav")]);
+    const r = await run(["--bpm", "120", "--map", "template", "-o", out, join(dir, "Funk Loop 1.wav"), join(dir, "b.wav")]);
     expect(r.code).toBe(0);
     expect(readMidi(readFileSync(join(out, "funk-loop-1-groove-template.mid"))).trackName).toBe("Funk Loop 1.wav");
     expect(readMidi(readFileSync(join(out, "b-groove-template.mid"))).trackName).toBe("b.wav");
-    run(["--bpm", "120", "-o", out, join(dir, "b.wav")]);
+    await run(["--bpm", "120", "-o", out, join(dir, "b.wav")]);
     expect(readMidi(readFileSync(join(out, "b-groove.mid"))).events.some((e) => e.note === 36)).toBe(true);
   });
 
-  it("analyses a tempo outside 20-400 BPM at the bound, as the page does", () => {
+  it("analyses a tempo outside 20-400 BPM at the bound, as the page does", async () => {
     const path = join(dir, "fast.mid");
-    const r = run(["--bpm", "900", "-o", path, join(dir, "b.wav")]);
+    const r = await run(["--bpm", "900", "-o", path, join(dir, "b.wav")]);
     expect(r.code).toBe(0);
     expect(readMidi(readFileSync(path)).microsecondsPerBeat).toBe(150_000);
     expect(r.out).toContain("analysed at 400 BPM");
@@ -88,20 +89,20 @@ describe("tindle extract -o", () => {
     [["--map", "gm"], /--map needs -o/],
     [["--map", "agr", "-o", "x.mid"], /map agr writes a \.agr file/],
     [["--map", "ssd", "-o", "x.agr"], /map ssd writes a \.mid file/],
-  ])("refuses %j", (args, message) => {
-    const r = run([...args, join(dir, "b.wav")]);
+  ])("refuses %j", async (args, message) => {
+    const r = await run([...args, join(dir, "b.wav")]);
     expect(r.code).toBe(2);
     expect(r.err).toMatch(message);
   });
 
-  it("refuses a single file name for several inputs", () => {
-    const r = run(["-o", join(dir, "one.mid"), join(dir, "b.wav"), join(dir, "Funk Loop 1.wav")]);
+  it("refuses a single file name for several inputs", async () => {
+    const r = await run(["-o", join(dir, "one.mid"), join(dir, "b.wav"), join(dir, "Funk Loop 1.wav")]);
     expect(r.code).toBe(2);
     expect(r.err).toMatch(/with several inputs give an existing directory/);
   });
 
-  it("lists the export flags in the help", () => {
-    const r = run(["--help"]);
+  it("lists the export flags in the help", async () => {
+    const r = await run(["--help"]);
     expect(r.out).toMatch(/--map ID/);
     expect(r.out).toMatch(/-o FILE\|DIR/);
   });

@@ -19,17 +19,17 @@ beforeAll(() => {
 });
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
 
-function run(argv: string[]) {
+async function run(argv: string[]) {
   let out = "";
   let err = "";
-  const io: ExtractIo = { ...nodeIo, stdout: (t) => void (out += t), stderr: (t) => void (err += t) };
-  const code = runExtract(argv, io, EXTRACT_COMMAND);
+  const io: ExtractIo = { ...nodeIo, stdout: (t) => void (out += t), stderr: (t) => void (err += t), stderrColumns: () => undefined };
+  const code = await runExtract(argv, io, EXTRACT_COMMAND);
   return { code, out, err };
 }
 
 describe("tindle extract", () => {
-  it("continues past a bad file, reports it in one stderr line and exits non-zero", () => {
-    const r = run([join(dir, "a.wav"), join(dir, "bad.wav"), join(dir, "missing.wav"), join(dir, "b.wav")]);
+  it("continues past a bad file, reports it in one stderr line and exits non-zero", async () => {
+    const r = await run([join(dir, "a.wav"), join(dir, "bad.wav"), join(dir, "missing.wav"), join(dir, "b.wav")]);
     expect(r.code).toBe(1);
     expect(r.out).toContain(`== ${join(dir, "a.wav")}`);
     expect(r.out).toContain(`== ${join(dir, "b.wav")}`);
@@ -41,8 +41,8 @@ describe("tindle extract", () => {
     ]);
   });
 
-  it("prints tempo, swing, pocket, tightness, bars and hits", () => {
-    const r = run(["--bpm", "120", join(dir, "a.wav")]);
+  it("prints tempo, swing, pocket, tightness, bars and hits", async () => {
+    const r = await run(["--bpm", "120", join(dir, "a.wav")]);
     expect(r.code).toBe(0);
     expect(r.err).toBe("");
     expect(r.out).toMatch(/^tempo {6}120 BPM \(given\)$/m);
@@ -51,12 +51,12 @@ describe("tindle extract", () => {
     expect(r.out).toMatch(/^pocket {5}(Push|Drag) \d+\.\d ms$/m);
     expect(r.out).toMatch(/^tightness {2}±\d+\.\d ms$/m);
     expect(r.out).toMatch(/^hits {7}\d+ \(kick \d+ · snare \d+ · hat \d+\)$/m);
-    expect(run([join(dir, "a.wav")]).out).toMatch(/BPM \(estimated\)/);
+    expect((await run([join(dir, "a.wav")])).out).toMatch(/BPM \(estimated\)/);
   });
 
-  it("writes the hits CSV with its comments and header, one row per struck lane", () => {
+  it("writes the hits CSV with its comments and header, one row per struck lane", async () => {
     const csvPath = join(dir, "a.csv");
-    const r = run(["--bpm=120", "--find-loop", "--hits-csv", csvPath, join(dir, "a.wav")]);
+    const r = await run(["--bpm=120", "--find-loop", "--hits-csv", csvPath, join(dir, "a.wav")]);
     expect(r.code).toBe(0);
     const lines = readFileSync(csvPath, "utf8").trimEnd().split("\n");
     expect(lines[0]).toBe("# bpm=120");
@@ -70,16 +70,16 @@ describe("tindle extract", () => {
     expect(new Set(rows.map((row) => row.split(",")[1]))).toEqual(new Set(["low", "mid", "high"]));
   });
 
-  it("sends CSV to stdout with - and moves the summary to stderr", () => {
-    const r = run(["--hits-csv", "-", "--bpm", "120", join(dir, "a.wav")]);
+  it("sends CSV to stdout with - and moves the summary to stderr", async () => {
+    const r = await run(["--hits-csv", "-", "--bpm", "120", join(dir, "a.wav")]);
     expect(r.out.split("\n").slice(0, 2)).toEqual(["# bpm=120", "time_s,lane,velocity"]);
     expect(r.err).toContain("== ");
-    const batch = run(["--hits-csv", "-", join(dir, "a.wav"), join(dir, "b.wav")]);
+    const batch = await run(["--hits-csv", "-", join(dir, "a.wav"), join(dir, "b.wav")]);
     expect(batch.out.match(/^# file=/gm)).toHaveLength(2);
   });
 
-  it("writes one CSV per input into a directory in a batch", () => {
-    const r = run(["--hits-csv", join(dir, "csv"), join(dir, "a.wav"), join(dir, "b.wav")]);
+  it("writes one CSV per input into a directory in a batch", async () => {
+    const r = await run(["--hits-csv", join(dir, "csv"), join(dir, "a.wav"), join(dir, "b.wav")]);
     expect(r.code).toBe(0);
     expect(readFileSync(join(dir, "csv", "b.csv"), "utf8")).toMatch(/^# bpm=[\d.]+\ntime_s,lane,velocity\n/);
   });
@@ -94,14 +94,14 @@ describe("tindle extract", () => {
     [["--loud", "x.wav"], /unknown option --loud/],
     [[], /no input files/],
     [["--hits-csv", "one.csv", "x.wav", "y.wav"], /with several inputs give an existing directory or -/],
-  ])("refuses %j with a usage error (exit 2)", (argv, reason) => {
-    const r = run(argv);
+  ])("refuses %j with a usage error (exit 2)", async (argv, reason) => {
+    const r = await run(argv);
     expect(r.code).toBe(2);
     expect(r.err).toMatch(reason);
     expect(r.err).toContain("usage: tindle extract");
   });
 
-  it("maps the flags onto the detect settings", () => {
+  it("maps the flags onto the detect settings", async () => {
     const { options, files } = parseArgs(
       ["--grid", "8T", "--sensitivity", "75", "--kick", "2", "--snare=0.5", "--single", "--", "-odd.wav"],
       EXTRACT_OPTIONS,

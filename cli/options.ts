@@ -15,10 +15,14 @@ export interface ExtractOptions {
   /** CSV destination: a file, a directory (several inputs) or "-" for stdout. */
   hitsCsv?: string;
   findLoop: boolean;
+  /** One JSON object per file on stdout instead of the summary. */
+  json: boolean;
+  /** Files analysed at once (worker threads); the core count when absent. */
+  jobs?: number;
 }
 
 export function defaultExtractOptions(): ExtractOptions {
-  return { gridDiv: 4, sensitivity: 0.5, gains: { kick: 1, snare: 1, hat: 1 }, layered: true, findLoop: false };
+  return { gridDiv: 4, sensitivity: 0.5, gains: { kick: 1, snare: 1, hat: 1 }, layered: true, findLoop: false, json: false };
 }
 
 export interface OptionDef<T> {
@@ -109,6 +113,23 @@ export const EXTRACT_OPTIONS: readonly OptionDef<ExtractOptions>[] = [
       o.findLoop = true;
     },
   },
+  {
+    flag: "--json",
+    help: "one JSON object per file on stdout (tempo, grid, swing, pocket, tightness, loop, every hit)",
+    apply(o) {
+      o.json = true;
+    },
+  },
+  {
+    flag: "--jobs",
+    value: "N",
+    help: "files analysed at once (default: one per core)",
+    apply(o, value) {
+      const jobs = numberIn(value, 1, 256);
+      if (jobs === undefined || !Number.isInteger(jobs)) return `--jobs takes a whole number from 1 to 256, got "${value}"`;
+      o.jobs = jobs;
+    },
+  },
 ];
 
 /** Splits argv into options and input files; throws UsageError on a bad flag or value. */
@@ -147,8 +168,9 @@ export function usageText<T>(optionDefs: readonly OptionDef<T>[]): string {
   const rows = optionDefs.map((s) => [s.value ? `${s.flag} ${s.value}` : s.flag, s.help]);
   const width = Math.max(...rows.map((r) => r[0].length));
   return [
-    "usage: tindle extract [options] FILE.wav [FILE.wav ...]",
+    "usage: tindle extract [options] FILE|DIR [FILE|DIR ...]",
     "Extracts the groove of drum loops: tempo, swing, pocket and every hit's lane and velocity.",
+    "Reads WAV, AIFF, FLAC, MP3, Ogg Vorbis and M4A/AAC; a folder stands for every audio file in it.",
     "",
     ...rows.map(([a, b]) => `  ${a.padEnd(width)}  ${b}`),
     "",

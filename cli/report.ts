@@ -46,3 +46,37 @@ export function formatHitsCsv(x: Extraction): string {
   }
   return `${lines.join("\n")}\n`;
 }
+
+/** The file's analysis as one JSON object (one line), for other tools. */
+export function formatJson(name: string, x: Extraction, findLoopRequested: boolean): string {
+  const a = x.analysis;
+  const stepsPerBar = a.gridDiv * 4;
+  const round = (v: number, digits: number) => Number(v.toFixed(digits));
+  const record = {
+    file: name,
+    sampleRate: x.source.sampleRate,
+    durationSec: round(x.source.length / x.source.sampleRate, 6),
+    tempo: { bpm: round(x.bpm, 3), estimated: x.tempoSource === "estimated", source: x.tempoSource },
+    grid: { division: gridNameFromDiv(a.gridDiv), stepsPerBar, steps: a.steps, phaseSec: round(a.gridPhase, 6), stepSec: round(a.stepSec, 6) },
+    bars: a.steps / stepsPerBar,
+    swingPct: round(a.swingPct, 2),
+    pocket: { feel: a.meanDevMs <= 0 ? "push" : "drag", meanDevMs: round(a.meanDevMs, 2) },
+    tightnessMs: round(a.tightnessMs, 2),
+    ...(findLoopRequested
+      ? { loop: x.loop ? { startSec: round(x.loop.startSec, 6), endSec: round(x.loop.endSec, 6), bars: x.loop.bars, score: round(x.loop.score, 4) } : null }
+      : {}),
+    hits: a.onsets.map((o) => ({
+      timeSec: round(o.time, 6),
+      lanes: o.voices,
+      velocities: Object.fromEntries(o.voices.map((lane) => [lane, o.vels[lane] ?? o.velocity])),
+      step: o.gridIndex,
+      devMs: round(o.devMs, 2),
+    })),
+  };
+  return `${JSON.stringify(record)}\n`;
+}
+
+/** The JSON line of a file that could not be analysed, so that consumers keep one line per input. */
+export function formatJsonError(name: string, reason: string): string {
+  return `${JSON.stringify({ file: name, error: reason })}\n`;
+}

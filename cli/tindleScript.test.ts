@@ -1,14 +1,18 @@
-import { spawnSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { makeClip } from "../page/src/audio/clip";
 import { renderHits, rockBeat } from "../page/src/analysis/testSignals";
 import { encodeWavFile } from "./wavFile";
 
-const script = resolve(dirname(fileURLToPath(import.meta.url)), "..", "tindle");
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const script = join(root, "tindle");
+
+// The script runs the bundle; bring it up to date with the sources under test.
+beforeAll(() => void execFileSync(join(root, "scripts", "build-cli.sh"), { stdio: "ignore" }), 60_000);
 
 describe("./tindle script", () => {
   it("runs `extract` from any working directory and exits non-zero on a bad file", () => {
@@ -19,7 +23,7 @@ describe("./tindle script", () => {
     rmSync(dir, { recursive: true, force: true });
     expect(r.stdout).toContain("== loop.wav");
     expect(r.stdout).toContain("tempo      120 BPM (given)");
-    expect(r.stderr).toContain("tindle extract: notes.txt: not a WAV file");
+    expect(r.stderr).toContain("tindle extract: notes.txt: not an audio file");
     expect(r.status).toBe(1);
   }, 30_000);
 });

@@ -46,13 +46,13 @@ describe("parseWavFile", () => {
 
   const good = encodeWavFile(makeClip(44100, [new Float32Array(100)]), "pcm16");
   it.each([
-    ["text", new TextEncoder().encode("not audio at all"), /not a WAV file \(supported: WAV with 16-bit PCM, 24-bit PCM or 32-bit float/],
+    ["text", new TextEncoder().encode("not audio at all"), /not a WAV file \(supported: WAV with 8\/16\/24\/32-bit integer or 32\/64-bit float/],
     ["an empty file", new Uint8Array(0), /not a WAV file/],
     ["a truncated data chunk", good.subarray(0, 100), /truncated file: data chunk declares 200 bytes, only 56 present/],
     ["a header without data", good.subarray(0, 36), /no "data" chunk/],
     ["zero frames", encodeWavFile(makeClip(44100, [new Float32Array(0)])), /no audio frames/],
-    ["8-bit PCM", withFormat(good, 1, 8), /unsupported encoding 8-bit PCM \(supported:/],
-    ["64-bit float", withFormat(good, 3, 64), /unsupported encoding 64-bit float/],
+    ["12-bit PCM", withFormat(good, 1, 12), /unsupported encoding 12-bit PCM \(supported:/],
+    ["16-bit float", withFormat(good, 3, 16), /unsupported encoding 16-bit float/],
     ["A-law", withFormat(good, 6, 8), /unsupported encoding 8-bit format 0x6/],
   ])("refuses %s with a clear reason", (_name, bytes, reason) => {
     expect(() => parseWavFile(bytes)).toThrow(reason);

@@ -1,11 +1,11 @@
-// WAV file reader for the command line: PCM 16/24-bit and 32-bit float, any
-// channel count and rate. Unlike the page's lenient bridge reader, it refuses
+// WAV file reader for the command line: 8/16/24/32-bit integer PCM and 32/64-bit float,
+// plain or extensible headers, any channel count and rate. Unlike the page's lenient bridge reader, it refuses
 // anything it cannot read faithfully and says why.
 
 import { makeClip, type AudioClip } from "../page/src/audio/clip";
 import { clipToWav } from "../page/src/audio/wav";
 
-export const SUPPORTED_WAV = "WAV with 16-bit PCM, 24-bit PCM or 32-bit float samples";
+export const SUPPORTED_WAV = "WAV with 8/16/24/32-bit integer or 32/64-bit float samples";
 
 export class WavFormatError extends Error {}
 
@@ -79,45 +79,72 @@ export function readWavLayout(bytes: Uint8Array): WavLayout {
   throw new WavFormatError("truncated or damaged file: no \"data\" chunk");
 }
 
-/** Parses WAV bytes into a clip; throws WavFormatError with a readable reason. */
-export function parseWavFile(bytes: Uint8Array): AudioClip {
-  const { format, dataAt, dataBytes } = readWavLayout(bytes);
-  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  const { formatTag, bitsPerSample, channelCount, sampleRate } = format;
-  const supported =
-    (formatTag === FORMAT_PCM && (bitsPerSample === 16 || bitsPerSample === 24)) ||
-    (formatTag === FORMAT_FLOAT && bitsPerSample === 32);
-  if (!supported) throw new WavFormatError(`unsupported encoding ${describeEncoding(format)} (supported: ${SUPPORTED_WAV})`);
+/** Reads one channel's samples from interleaved frames, as floats in −1…1 (non-finite floats as 0). */
+function sampleReader(view: DataView, formatTag: number, bits: number): (at: number) => number {
+  if (formatTag === FORMAT_FLOAT) {
+    const read = bits === 32 ? (p: number) => view.getFloat32(p, true) : (p: number) => view.getFloat64(p, true);
+    return (p) => {
+      const v = read(p);
+      return Number.isFinite(v) ? v : 0;
+    };
+  }
+  switch (bits) {
+    case 8:
+      return (p) => (view.getUint8(p) - 128) / 128;
+    case 16:
+      return (p) => view.getInt16(p, true) / 32768;
+    case 24:
+      return (p) => ((view.getUint8(p) | (view.getUint8(p + 1) << 8) | (view.getInt8(p + 2) << 16)) / 8388608);
+    default:
+      return (p) => view.getInt32(p, true) / 2147483648;
+  }
+}
+
+function isSupported({ formatTag, bitsPerSample }: WavFormat): boolean {
+  if (formatTag === FORMAT_PCM) return [8, 16, 24, 32].includes(bitsPerSample);
+  return formatTag === FORMAT_FLOAT && (bitsPerSample === 32 || bitsPerSample === 64);
+}
+
+export interface WavInfo extends WavLayout {
+  frames: number;
+  frameBytes: number;
+}
+
+/**
+ * Checks a WAV header (the first bytes of the file are enough) against the file's real size;
+ * throws WavFormatError with a readable reason.
+ */
+export function checkWavHeader(head: Uint8Array, fileBytes = head.length): WavInfo {
+  const layout = readWavLayout(head);
+  const { format, dataAt, dataBytes } = layout;
+  const { bitsPerSample, channelCount, sampleRate } = format;
+  if (!isSupported(format)) throw new WavFormatError(`unsupported encoding ${describeEncoding(format)} (supported: ${SUPPORTED_WAV})`);
   if (channelCount < 1) throw new WavFormatError("no channels");
   if (sampleRate < 1) throw new WavFormatError("sample rate is 0");
-  const bytesPerSample = bitsPerSample / 8;
-  const frameBytes = bytesPerSample * channelCount;
+  const frameBytes = (bitsPerSample / 8) * channelCount;
   if (format.blockAlign !== 0 && format.blockAlign !== frameBytes) {
     throw new WavFormatError(`block size ${format.blockAlign} does not match ${channelCount} channels of ${bitsPerSample} bits`);
   }
-  if (dataAt + dataBytes > bytes.length) {
-    throw new WavFormatError(`truncated file: data chunk declares ${dataBytes} bytes, only ${bytes.length - dataAt} present`);
+  if (dataAt + dataBytes > fileBytes) {
+    throw new WavFormatError(`truncated file: data chunk declares ${dataBytes} bytes, only ${Math.max(0, fileBytes - dataAt)} present`);
   }
   const frames = Math.floor(dataBytes / frameBytes);
   if (frames === 0) throw new WavFormatError("no audio frames");
+  return { ...layout, frames, frameBytes };
+}
 
+/** Parses WAV bytes into a clip; throws WavFormatError with a readable reason. */
+export function parseWavFile(bytes: Uint8Array): AudioClip {
+  const { format, dataAt, frames, frameBytes } = checkWavHeader(bytes);
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const { formatTag, bitsPerSample, channelCount, sampleRate } = format;
+  const read = sampleReader(view, formatTag, bitsPerSample);
+  const bytesPerSample = bitsPerSample / 8;
   const channels = Array.from({ length: channelCount }, () => new Float32Array(frames));
   for (let ch = 0; ch < channelCount; ch++) {
     const out = channels[ch];
     let p = dataAt + ch * bytesPerSample;
-    if (bitsPerSample === 16) {
-      for (let i = 0; i < frames; i++, p += frameBytes) out[i] = view.getInt16(p, true) / 32768;
-    } else if (bitsPerSample === 24) {
-      for (let i = 0; i < frames; i++, p += frameBytes) {
-        const v = bytes[p] | (bytes[p + 1] << 8) | (bytes[p + 2] << 16);
-        out[i] = ((v << 8) >> 8) / 8388608;
-      }
-    } else {
-      for (let i = 0; i < frames; i++, p += frameBytes) {
-        const v = view.getFloat32(p, true);
-        out[i] = Number.isFinite(v) ? v : 0;
-      }
-    }
+    for (let i = 0; i < frames; i++, p += frameBytes) out[i] = read(p);
   }
   return makeClip(sampleRate, channels);
 }
