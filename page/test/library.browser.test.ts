@@ -221,13 +221,13 @@ describe("an opened pack", () => {
         name: r.querySelector(".asset-name")?.textContent,
         bars: r.querySelectorAll(".library-strip rect").length,
         stripHeight: r.querySelector(".library-strip svg")?.getBoundingClientRect().height ?? null,
-        bpm: r.querySelector(".asset-bpm")?.textContent ?? null,
+        bpm: r.querySelector(".asset-bpm")?.textContent,
         extract: r.querySelector(".extract-button")?.textContent,
       })),
     );
     expect(rows).toEqual([
       { id: "41", play: "▶", name: "Greasy 96", bars: 72, stripHeight: 22, bpm: "96 BPM", extract: "Extract groove" },
-      { id: "42", play: "▶", name: "bare_loop.wav", bars: 0, stripHeight: null, bpm: null, extract: "Extract groove" },
+      { id: "42", play: "▶", name: "bare_loop.wav", bars: 0, stripHeight: null, bpm: "", extract: "Extract groove" },
       { id: "43", play: "▶", name: "Broken Stream", bars: 0, stripHeight: null, bpm: "90 BPM", extract: "Extract groove" },
     ]);
     await page.screenshot({ path: join(results, "library-pack.browser.png") });

@@ -1,13 +1,17 @@
 // The "Ostrel Library" tab in the real Tindle window against the test run's own catalogue
 // service: the tab, a pack and "Extract groove" clicked with the real X pointer, the packs in
-// the curated order, and the chosen loop analysed in the extractor. Screenshots of the grid and
-// of the pack view go to build/test-results for a person to look at.
+// the curated order, and the chosen loop analysed in the extractor; a loop streamed by the web
+// view itself, paused and resumed with the real Space key. Screenshots of the grid and of the
+// pack view go to build/test-results for a person to look at.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import type { Server } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { localListenAddress, serviceBase as configuredServiceBase } from "../../service/base.ts";
 import { CURATED_FIRST_SLUGS, CURATED_LAST_SLUGS } from "../../service/catalogue-config.ts";
+import { createCatalogueServer, loadCatalogue } from "../../service/server.ts";
 import { e2eAppPath, repoRoot, TindleApp } from "./tindleApp.ts";
 import { clickAt, pageValue, screenBox, type Box } from "./pageInput.ts";
 
@@ -88,5 +92,46 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("the Ostrel Library in
     );
     expect(view).toEqual({ tab: "Extractor", loadId: "1000001", state: "analysed", name: loop!.name });
     expect(await app.evaluate(`JSON.stringify(document.querySelector(".library") === null)`)).toBe("true");
+  });
+
+  test("a loop's ▶ streams it from the service in the web view; the real Space key pauses and resumes it; leaving the tab stops it", async () => {
+    // The page streams from the base built into it, not from this run's service: answer there.
+    const builtInBase = configuredServiceBase({});
+    const listen = localListenAddress(builtInBase);
+    let own: Server | undefined;
+    if (listen && !(await fetch(new URL("releases", builtInBase)).then((r) => r.ok, () => false))) {
+      own = createCatalogueServer(await loadCatalogue(join(repoRoot, "build/service-data")));
+      await new Promise<void>((done) => own!.listen(listen.port, listen.host, done));
+    }
+    try {
+      clickCentre(await screenBox(app, ".tab-switch .tab-button:last-child"));
+      clickCentre(await screenBox(app, `.library .pack-tile[data-pack-slug="${CURATED_FIRST_SLUGS[0]}"]`));
+      const id = await pageValue<string | null>(app, `JSON.stringify(document.querySelector(".library .asset-row")?.dataset.assetId ?? null)`, (i) => i !== null, "the pack's loops");
+      const play = `.library .asset-row[data-asset-id="${id}"] .asset-play`;
+      clickCentre(await screenBox(app, play));
+
+      const player = (what: string, accept: (p: { paused: boolean; time: number; src: string; button: string }) => boolean) =>
+        pageValue(
+          app,
+          `JSON.stringify((() => { const a = window.__libraryPlayer ??= document.querySelector("audio.library-player");
+            return { paused: a.paused, time: a.currentTime, src: a.src, button: document.querySelector(${JSON.stringify(play)})?.textContent ?? "" }; })())`,
+          accept,
+          what,
+          20_000,
+        );
+      const playing = await player("the loop playing", (p) => !p.paused && p.time > 0.3 && p.button === "⏸");
+      expect(playing.src).toBe(`${builtInBase}assets/${id}/preview-audio`);
+
+      execFileSync("xdotool", ["key", "space"]);
+      const paused = await player("the loop paused by Space", (p) => p.paused && p.button === "▶");
+      execFileSync("xdotool", ["key", "space"]);
+      await player("the loop resumed by Space", (p) => !p.paused && p.time > paused.time && p.button === "⏸");
+
+      clickCentre(await screenBox(app, ".tab-switch .tab-button:first-child"));
+      await pageValue<boolean>(app, `JSON.stringify(window.__libraryPlayer.paused && document.querySelector(".library") === null)`, (p) => p, "the loop stopped with the tab left");
+    } finally {
+      own?.closeAllConnections();
+      await new Promise<void>((done) => (own ? own.close(() => done()) : done()));
+    }
   });
 });

@@ -40,7 +40,8 @@ export function PackView({ pack, assets, playingId, onBack, onAudition, onExtrac
                 </button>
                 <span class="asset-name">{assetName(asset)}</span>
                 {asset.waveform && <LibraryStrip waveform={asset.waveform} />}
-                {tempo && <span class="asset-bpm">{tempo}</span>}
+                {/* Always there, so the strips and buttons of all rows line up. */}
+                <span class="asset-bpm">{tempo ?? ""}</span>
                 <button type="button" class="extract-button" onClick={() => onExtract(asset)}>
                   Extract groove
                 </button>
