@@ -5,6 +5,7 @@ import type { AudioClip } from "../audio/clip";
 import { detectOnsets } from "../analysis/detect";
 import { smoothFiveFloat64 } from "../analysis/frames";
 import type { DetectOptions, Onset } from "../analysis/types";
+import { beatFeatures, beatGrid, loopStartScores } from "./downbeat";
 import type { LoopCandidate } from "./types";
 
 export const DEFAULT_BAR_COUNTS: readonly number[] = [8, 4, 2];
@@ -12,6 +13,18 @@ const MAX_STARTS = 24;
 const MAX_SHIFT = 3;
 const MIN_SCORE = 0.35;
 const PREFER_LONGER_WITHIN = 0.07;
+/** A loop starts this long before its first hit. */
+const START_LEAD = 0.005;
+/** A start further than this share of a beat from the beat grid is off the grid. */
+const OFF_GRID_BEATS = 0.12;
+/** The downbeat must score this much better than the repeat search's start to move the loop. */
+const START_EVIDENCE = 0.15;
+/** Loop starts scoring within this of the best are equally good downbeats. */
+const SAME_START_SCORE = 0.05;
+/** A loop moved to the downbeat may repeat this much less well than the repeat search's best. */
+const MAX_SCORE_LOSS = 0.1;
+
+const mod = (a: number, n: number) => ((a % n) + n) % n;
 
 /** Pearson correlation of sm[a … a+n−1] and sm[b … b+n−1]; 0 for flat windows. */
 export function windowCorrelation(sm: Float64Array, a: number, b: number, n: number): number {
@@ -60,7 +73,7 @@ export function candidateStarts(onsets: readonly Onset[]): number[] {
   const starts: number[] = [];
   for (const o of onsets) {
     if (starts.length >= MAX_STARTS) break;
-    if (o.velocity >= 0.65 * maxVel) starts.push(Math.max(0, o.time - 0.005));
+    if (o.velocity >= 0.65 * maxVel) starts.push(Math.max(0, o.time - START_LEAD));
   }
   return starts;
 }
@@ -119,7 +132,8 @@ export function chooseLoop(candidates: readonly LoopCandidate[], barCounts: read
   return best.score > MIN_SCORE ? best : undefined;
 }
 
-export function findLoop(
+/** The loop that repeats best, started on a loud hit, without looking for the bar's downbeat. */
+export function findRepeatingLoop(
   clip: AudioClip,
   bpm: number,
   options: DetectOptions = {},
@@ -132,4 +146,68 @@ export function findLoop(
   const sm = smoothFiveFloat64(flux);
   const candidates = scoreLoopCandidates(sm, fluxHopSec, durationSec, candidateStarts(onsets), barSec, barCounts);
   return chooseLoop(candidates, barCounts);
+}
+
+/**
+ * The loop of the repeat search, moved to start on the phrase's downbeat when the take shows
+ * where that is (see downbeat.ts) and a loop from there repeats about as well.
+ */
+export function startOnDownbeat(
+  found: LoopCandidate,
+  onsets: readonly Onset[],
+  sm: Float64Array,
+  hopSec: number,
+  durationSec: number,
+  barSec: number,
+): LoopCandidate {
+  const beatSec = barSec / 4;
+  const grid = beatGrid(onsets, beatSec);
+  const { first, beats } = beatFeatures(onsets, sm, hopSec, grid, durationSec);
+  if (beats.length === 0) return found;
+  const n = 4 * found.bars;
+  const scores = loopStartScores(beats, first, found.bars);
+  let best = 0;
+  for (let r = 1; r < n; r++) if (scores[r] > scores[best]) best = r;
+  const spread = scores[best] - Math.min(...scores);
+  const foundBeat = (found.startSec + START_LEAD - grid.phase) / beatSec;
+  const onGrid = Math.abs(foundBeat - Math.round(foundBeat)) <= OFF_GRID_BEATS;
+  const foundScore = onGrid ? scores[mod(Math.round(foundBeat), n)] : scores[best] - spread;
+  if (scores[best] - foundScore <= START_EVIDENCE) return found;
+
+  // Beats scoring alike (the same beat of bars that repeat) are all offered to the repeat search.
+  const window = OFF_GRID_BEATS * beatSec;
+  const starts: number[] = [];
+  for (let j = first; grid.phase + j * beatSec < durationSec; j++) {
+    if (scores[mod(j, n)] < scores[best] - SAME_START_SCORE) continue;
+    const t = grid.phase + j * beatSec;
+    const hit = nearestOnset(onsets, t, window);
+    starts.push(Math.max(0, (hit ?? t) - START_LEAD));
+  }
+  const moved = highest(scoreLoopCandidates(sm, hopSec, durationSec, starts, barSec, [found.bars]));
+  if (!moved || moved.score <= MIN_SCORE || moved.score < found.score - MAX_SCORE_LOSS) return found;
+  return moved;
+}
+
+function nearestOnset(onsets: readonly Onset[], t: number, window: number): number | undefined {
+  let best: number | undefined;
+  for (const o of onsets) {
+    if (Math.abs(o.time - t) <= window && (best === undefined || Math.abs(o.time - t) < Math.abs(best - t))) best = o.time;
+  }
+  return best;
+}
+
+export function findLoop(
+  clip: AudioClip,
+  bpm: number,
+  options: DetectOptions = {},
+  barCounts: readonly number[] = DEFAULT_BAR_COUNTS,
+): LoopCandidate | undefined {
+  const { onsets, flux, fluxHopSec } = detectOnsets(clip, options);
+  if (onsets.length === 0) return undefined;
+  const barSec = (60 / bpm) * 4;
+  const durationSec = clip.length / clip.sampleRate;
+  const sm = smoothFiveFloat64(flux);
+  const candidates = scoreLoopCandidates(sm, fluxHopSec, durationSec, candidateStarts(onsets), barSec, barCounts);
+  const found = chooseLoop(candidates, barCounts);
+  return found && startOnDownbeat(found, onsets, sm, fluxHopSec, durationSec, barSec);
 }
