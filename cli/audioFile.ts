@@ -3,7 +3,6 @@
 // `audio-decode`, fed in pieces so that an overlong file is refused early, never held whole.
 
 import { closeSync, fstatSync, openSync, readSync } from "node:fs";
-import decode from "audio-decode";
 import { makeClip, type AudioClip } from "../page/src/audio/clip";
 import { FORMAT_NAMES, SUPPORTED_FORMATS, sniffFormat, truncationOf, type AudioFormat } from "./audioFormat";
 import { checkWavHeader, parseWavFile } from "./wavFile";
@@ -93,6 +92,8 @@ async function decodeCompressed(format: AudioFormat, bytes: Uint8Array): Promise
   };
   let decoder;
   try {
+    // Loaded on first use: a batch of WAV files never pays for the decoders' start-up.
+    const { default: decode } = await import("audio-decode");
     decoder = await decode[decoderFor(format, bytes)]();
     for (let at = 0; at < bytes.length; at += FEED_BYTES) take(await decoder(bytes.subarray(at, at + FEED_BYTES)));
     take(await decoder());

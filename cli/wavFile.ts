@@ -79,13 +79,16 @@ export function readWavLayout(bytes: Uint8Array): WavLayout {
   throw new WavFormatError("truncated or damaged file: no \"data\" chunk");
 }
 
-/** Reads one channel's samples from interleaved frames, as floats in −1…1 (non-finite floats as 0). */
+/** Float samples beyond ±16 (+24 dBFS) are damage, not headroom; they are held there so sums stay finite. */
+export const FLOAT_SAMPLE_LIMIT = 16;
+
+/** Reads one channel's samples from interleaved frames: integers as −1…1, floats as stored (non-finite as 0). */
 function sampleReader(view: DataView, formatTag: number, bits: number): (at: number) => number {
   if (formatTag === FORMAT_FLOAT) {
     const read = bits === 32 ? (p: number) => view.getFloat32(p, true) : (p: number) => view.getFloat64(p, true);
     return (p) => {
       const v = read(p);
-      return Number.isFinite(v) ? v : 0;
+      return Number.isFinite(v) ? Math.max(-FLOAT_SAMPLE_LIMIT, Math.min(FLOAT_SAMPLE_LIMIT, v)) : 0;
     };
   }
   switch (bits) {
