@@ -8,7 +8,8 @@ export function formatProgress(done: number, total: number, elapsedSec: number, 
   const count = `${String(done).padStart(String(total).length)}/${total} files`;
   const left = done > 0 && done < total ? `, about ${formatDuration((elapsedSec / done) * (total - done))} left` : "";
   const times = `${formatDuration(elapsedSec)} elapsed${left}`;
-  const barWidth = Math.max(0, Math.min(40, columns - count.length - times.length - 6));
+  // Room kept for the longest times text, so that the bar keeps its width as the estimate appears.
+  const barWidth = Math.max(0, Math.min(40, columns - count.length - 42));
   if (barWidth < 5) return `${count} ${times}`.slice(0, Math.max(0, columns - 1));
   const filled = total > 0 ? Math.round((done / total) * barWidth) : barWidth;
   return `${count} [${"#".repeat(filled)}${"-".repeat(barWidth - filled)}] ${times}`;
