@@ -77,7 +77,12 @@ export class TindleApp {
       stdio: ["pipe", "pipe", "pipe"],
     });
     const app = new TindleApp(child);
-    await app.waitFor((r) => (startPath === undefined ? r.op === "loaded" : r.op === "resource"), timeoutMs);
+    try {
+      await app.waitFor((r) => (startPath === undefined ? r.op === "loaded" : r.op === "resource"), timeoutMs);
+    } catch (error) {
+      app.kill(); // the caller never gets the app to quit
+      throw error;
+    }
     return app;
   }
 

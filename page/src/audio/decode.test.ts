@@ -66,4 +66,12 @@ describe("decodeAudio", () => {
     await expect(decodeAudio(new ArrayBuffer(4), decoders)).rejects.toThrow("not audio");
     expect(closed).toBe(1);
   });
+
+  it("gives up on a decoder that never answers and retries once on the device decoder", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const never = () => context(() => new Promise<AudioBuffer>(() => {}));
+    const answered = await decodeAudio(new ArrayBuffer(4), { offline: never, device: () => context(async () => fakeBuffer(48000, [[0.3]])) }, 20);
+    expect(answered.sampleRate).toBe(48000);
+    await expect(decodeAudio(new ArrayBuffer(4), { offline: never, device: never }, 20)).rejects.toThrow("the decoder gave no answer");
+  });
 });

@@ -22,23 +22,41 @@ const platformDecoders: DecoderFactories = {
   device: () => new AudioContext(),
 };
 
+/**
+ * How long one decode may take before it counts as failed: the platform's decoder can stall
+ * without ever answering (a GStreamer parser race in WebKitGTK), and a load must not wait
+ * for ever. Generous: a ten-minute WAV decodes in a few seconds.
+ */
+export function decodeTimeoutMs(byteLength: number): number {
+  return 20_000 + byteLength / 1000;
+}
+
 export async function decodeAudio(
   bytes: ArrayBuffer | Uint8Array,
   decoders: DecoderFactories = platformDecoders,
+  timeoutMs = decodeTimeoutMs(bytes.byteLength),
 ): Promise<AudioClip> {
   try {
     // decodeAudioData detaches its argument, so each attempt gets its own copy.
-    return bufferToClip(await decoders.offline(DECODE_SAMPLE_RATE).decodeAudioData(copyOf(bytes)));
+    return bufferToClip(await withTimeout(decoders.offline(DECODE_SAMPLE_RATE).decodeAudioData(copyOf(bytes)), timeoutMs));
   } catch (offlineError) {
     console.warn("offline decode failed, retrying on AudioContext:", offlineError);
   }
   let context: DecodingContext | null = null;
   try {
     context = decoders.device();
-    return bufferToClip(await context.decodeAudioData(copyOf(bytes)));
+    return bufferToClip(await withTimeout(context.decodeAudioData(copyOf(bytes)), timeoutMs));
   } finally {
     await context?.close?.().catch(() => undefined);
   }
+}
+
+function withTimeout<T>(work: Promise<T>, ms: number): Promise<T> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const timeout = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`the decoder gave no answer in ${Math.round(ms / 1000)} s`)), ms);
+  });
+  return Promise.race([work, timeout]).finally(() => clearTimeout(timer));
 }
 
 function copyOf(bytes: ArrayBuffer | Uint8Array): ArrayBuffer {
