@@ -64,8 +64,7 @@ export function useAudition(home: MutableRef<HTMLElement | null>): Audition {
   }, []);
 
   useEffect(() => {
-    // Set when Space acted on its key-down, so its key-up does not also press the focused button.
-    let swallowKeyUp = false;
+    // Preventing Space's key-down also keeps a focused button from being pressed by it.
     const onKeyDown = (event: KeyboardEvent) => {
       const action = librarySpaceAction(event, focusOf(event.target), {
         hasSource: player.current !== null && loadedId.current !== null,
@@ -73,23 +72,15 @@ export function useAudition(home: MutableRef<HTMLElement | null>): Audition {
       });
       if (!action) return;
       event.preventDefault();
-      swallowKeyUp = true;
       if (action === "pause") pause();
       else if (player.current && loadedId.current !== null) {
         setPlaying(loadedId.current);
         start(player.current);
       }
     };
-    const onKeyUp = (event: KeyboardEvent) => {
-      if (!swallowKeyUp || (event.key !== " " && event.code !== "Space")) return;
-      swallowKeyUp = false;
-      event.preventDefault();
-    };
     window.addEventListener("keydown", onKeyDown);
-    window.addEventListener("keyup", onKeyUp);
     return () => {
       window.removeEventListener("keydown", onKeyDown);
-      window.removeEventListener("keyup", onKeyUp);
       // Leaving the tab stops the loop and lets go of its stream.
       const element = player.current;
       if (element) {
