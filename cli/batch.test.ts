@@ -87,6 +87,12 @@ describe("a batch with bad files in the middle", () => {
     expect(r.stderr).toBe("tindle extract: notes.txt: not an audio file (reads WAV, AIFF, FLAC, MP3, Ogg Vorbis, M4A/AAC)\ntindle extract: 1 of 3 files failed\n");
   });
 
+  it("stops quietly when the reader of stdout goes away", () => {
+    const r = spawnSync("bash", ["-c", `${script} extract --jobs 2 --json a.wav b.wav c.wav d.wav | head -c 10`], { cwd: dir, encoding: "utf8", timeout: 60_000 });
+    expect(r.stdout).toBe('{"file":"a');
+    expect(r.stderr).toBe("");
+  });
+
   it("takes every audio file in a folder and its subfolders, by name, skipping hidden files", () => {
     const r = run(["--bpm", "120", "pack"]);
     expect(r.status).toBe(0);

@@ -29,6 +29,13 @@ const data = workerData as WorkerData<ExportOptions> | undefined;
 if (!isMainThread && parentPort && data?.role === WORKER_ROLE) {
   serveJobs(parentPort, data.options, EXPORT_COMMAND, nodeIo);
 } else {
+  // A reader that stops early (`| head`) closes the pipe: stop quietly, as other tools do.
+  for (const stream of [process.stdout, process.stderr]) {
+    stream.on("error", (e: NodeJS.ErrnoException) => {
+      if (e.code === "EPIPE") process.exit(process.exitCode ?? 0);
+      throw e;
+    });
+  }
   main(process.argv.slice(2)).then(
     (code) => (process.exitCode = code),
     (e: unknown) => {
