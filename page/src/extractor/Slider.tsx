@@ -32,7 +32,7 @@ export function Slider({ label, min, max, value, title, colour, control, newGest
         step={1}
         value={value}
         data-control={control}
-        style={colour ? { accentColor: colour } : undefined}
+        style={colour ? ({ accentColor: colour, "--range-accent": colour } as Record<string, string>) : undefined}
         onPointerDown={() => (gesture.current = newGesture())}
         onPointerUp={() => (gesture.current = undefined)}
         onPointerCancel={() => (gesture.current = undefined)}
