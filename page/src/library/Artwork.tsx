@@ -4,7 +4,7 @@
 import { sizedArtworkUrl } from "./catalogue.ts";
 
 export function Artwork({ url, size, class: className }: { url?: string; size: number; class: string }) {
-  const src = sizedArtworkUrl(url, size, typeof window === "undefined" ? undefined : window.devicePixelRatio);
+  const src = sizedArtworkUrl(url, size, window.devicePixelRatio);
   return (
     <div class={className}>
       {src && (

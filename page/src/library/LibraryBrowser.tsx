@@ -16,11 +16,11 @@ export interface LibraryBrowserProps {
   fetchJson?: (url: string) => Promise<unknown>;
 }
 
-export const RELEASES_URL = "ostrelapi/releases";
-export const packUrl = (pack: Release) => `ostrelapi/releases/${encodeURIComponent(String(pack.id))}`;
+const RELEASES_URL = "ostrelapi/releases";
+const packUrl = (pack: Release) => `ostrelapi/releases/${encodeURIComponent(String(pack.id))}`;
 
-export const BROWSE_FAILED = "Couldn't reach the Ostrel — check your connection.";
-export const PACK_FAILED = "Couldn't load that pack.";
+const BROWSE_FAILED = "Couldn't reach the Ostrel — check your connection.";
+const PACK_FAILED = "Couldn't load that pack.";
 
 async function pageFetchJson(url: string): Promise<unknown> {
   const response = await fetch(url);
@@ -84,7 +84,7 @@ export function LibraryBrowser({ onExtract, fetchJson = pageFetchJson }: Library
   };
 
   return (
-    <div class="library-browser" ref={root} data-opening={opening ? "" : undefined}>
+    <div class="library-browser" ref={root}>
       <p class="library-header">The Ostrel · Drum loop library</p>
       {error && <p class="library-note library-error">{error}</p>}
       {!packs && !error && <p class="library-note">Opening the Ostrel…</p>}
