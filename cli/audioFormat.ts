@@ -147,11 +147,11 @@ export function truncationOf(format: AudioFormat, bytes: Uint8Array, framesDecod
       return oggTruncation(bytes);
     case "flac": {
       const declared = flacDeclaredFrames(bytes);
-      return declared > 0 && framesDecoded < declared ? `truncated file: ${framesDecoded} of ${declared} sample frames present` : undefined;
+      return declared > 0 && framesDecoded < declared ? `truncated or damaged file: ${framesDecoded} of ${declared} sample frames decode` : undefined;
     }
     case "aiff": {
       const declared = aiffDeclaredFrames(bytes);
-      return declared !== undefined && framesDecoded < declared ? `truncated file: ${framesDecoded} of ${declared} sample frames present` : undefined;
+      return declared !== undefined && framesDecoded < declared ? `truncated or damaged file: ${framesDecoded} of ${declared} sample frames decode` : undefined;
     }
     default:
       return undefined;

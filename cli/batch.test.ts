@@ -68,7 +68,7 @@ describe("a batch with bad files in the middle", () => {
       "tindle extract: empty.wav: empty file",
       "tindle extract: notes.txt: not an audio file (reads WAV, AIFF, FLAC, MP3, Ogg Vorbis, M4A/AAC)",
       expect.stringMatching(/^tindle extract: cut\.mp3: truncated file: \d+ of \d+ bytes of MPEG frames present$/),
-      expect.stringMatching(/^tindle extract: cut\.flac: truncated file: \d+ of \d+ sample frames present$/),
+      expect.stringMatching(/^tindle extract: cut\.flac: truncated or damaged file: \d+ of \d+ sample frames decode$/),
       expect.stringMatching(/^tindle extract: lying\.wav: truncated file: data chunk declares \d+ bytes, only 2956 present$/),
       "tindle extract: two-hours.wav: too long: 2:00:00 (the limit is 10 minutes)",
       "tindle extract: dangling.wav: no such file",

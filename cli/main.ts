@@ -25,6 +25,10 @@ async function main(argv: string[]): Promise<number> {
   return 2;
 }
 
+// Everything this program says goes through process.stdout and stderr, in input order; a library's
+// console chatter (a decoder's warning) would land in the middle of it, out of order.
+for (const method of ["log", "info", "warn", "error", "debug"] as const) console[method] = () => {};
+
 const data = workerData as WorkerData<ExportOptions> | undefined;
 if (!isMainThread && parentPort && data?.role === WORKER_ROLE) {
   serveJobs(parentPort, data.options, EXPORT_COMMAND, nodeIo);
