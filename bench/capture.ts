@@ -8,7 +8,8 @@
 // a frame watcher of this benchmark's own:
 //   native      the "stopCapture" click to the first status carrying the new capture id
 //               (statuses come about every 100 ms, so up to 100 ms of it is waiting)
-//   transfer    fetching capture.wav
+//   transfer    fetching capture.wav, split where the resource server has its answer (its
+//               report on stdout, placed on the page's clock through both clocks' epoch origin)
 //   decode      decoding it
 //   loop + cut  tempo, loop search and the crossfaded cut
 //   analysis + drawing   the cut loaded, analysed, its panels' SVGs drawn, and two frames
@@ -31,6 +32,8 @@ const TAKES = [
 const PARTS = [
   ["native", "stop", "seen"],
   ["transfer", "seen", "fetched"],
+  ["  WAV built (native)", "seen", "answered"],
+  ["  through the web view", "answered", "fetched"],
   ["decode", "fetched", "decoded"],
   ["loop + cut", "decoded", "cut"],
   ["analysis + drawing", "cut", "drawn"],
@@ -60,8 +63,12 @@ const WATCH_DRAWN = (k: number) => `(() => {
   return "";
 })()`;
 
-const READ_MARKS = `JSON.stringify(Object.fromEntries(["stop", "seen", "fetched", "decoded", "cut", "drawn"].map((step) =>
-  [step, performance.getEntriesByName("tindle:capture:" + step).at(-1)?.startTime ?? null])))`;
+/** The marks, and the page clock's origin (to place the resource server's answer, seen from here, among them). */
+const READ_MARKS = `JSON.stringify((() => {
+  const marks = Object.fromEntries(["stop", "seen", "fetched", "decoded", "cut", "drawn"].map((step) =>
+    [step, performance.getEntriesByName("tindle:capture:" + step).at(-1)?.startTime ?? null]));
+  return { ...marks, timeOrigin: performance.timeOrigin };
+})())`;
 
 /** Page script: counts the meter's redraws (observer batches touching its bars) and every change in main.extractor. */
 const WATCH_METER = `(() => {
@@ -136,15 +143,19 @@ async function main() {
         if (!running.startsWith("■ Stop")) throw new Error(`capture ${k} ended before the click on "■ Stop" (it reads "${running}")`);
         captured.push(Number(/([\d.]+)s$/.exec(running)?.[1]));
         await app.evaluate(WATCH_DRAWN(k));
+        const seqAtStop = app.mark;
         await clickCapture();
         const marks = await pageValue<Record<string, number | null>>(app, READ_MARKS, (m) => m.drawn !== null, `capture ${k} drawn`, 60_000);
-        const missing = Object.entries(marks).filter(([, t]) => t === null).map(([step]) => step);
+        const missing = ["stop", "seen", "fetched", "decoded", "cut"].filter((step) => marks[step] === null);
         if (missing.length) throw new Error(`capture ${k}: no mark for ${missing.join(", ")}`);
-        for (const [name, from, to] of PARTS) figures[name].push((marks[to]! - marks[from]!) / 1000);
+        const answer = app.reports.find((r) => r.seq >= seqAtStop && r.op === "resource" && /^\/?capture\.wav/.test(String(r.path)));
+        marks.answered = answer ? performance.timeOrigin + answer.receivedAt - marks.timeOrigin! : null;
+        for (const [name, from, to] of PARTS) if (marks[from] !== null && marks[to] !== null) figures[name].push((marks[to]! - marks[from]!) / 1000);
       }
       console.log(`\n${seconds} s stereo drum take played; captures of ${captured.map((s) => s.toFixed(1)).join(", ")} s (target ≤ ${targetSec.toFixed(1)} s "■ Stop" to drawn)`);
       for (const [name] of PARTS) {
         const values = figures[name];
+        if (values.length === 0) continue;
         console.log(`  ${name.padEnd(20)} median ${median(values).toFixed(3)} s   max ${Math.max(...values).toFixed(3)} s   (${values.map((v) => v.toFixed(3)).join(", ")})`);
       }
       const total = Math.max(...figures.total);
