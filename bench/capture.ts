@@ -156,7 +156,7 @@ async function main() {
       for (const [name] of PARTS) {
         const values = figures[name];
         if (values.length === 0) continue;
-        console.log(`  ${name.padEnd(20)} median ${median(values).toFixed(3)} s   max ${Math.max(...values).toFixed(3)} s   (${values.map((v) => v.toFixed(3)).join(", ")})`);
+        console.log(`  ${name.padEnd(24)} median ${median(values).toFixed(3)} s   max ${Math.max(...values).toFixed(3)} s   (${values.map((v) => v.toFixed(3)).join(", ")})`);
       }
       const total = Math.max(...figures.total);
       console.log(`  target ${total <= targetSec ? "met" : "MISSED"}: worst total ${total.toFixed(3)} s vs ${targetSec.toFixed(1)} s`);
