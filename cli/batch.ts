@@ -1,9 +1,9 @@
-// Parallel batches: one worker thread per core, each analysing one file at a time and handing
-// back what the file printed. A single file runs in this thread (a worker would only add start-up).
+// Parallel batches: this thread and one worker thread per further core, each analysing one file
+// at a time; workers hand back what the file printed. A single file never starts a worker.
 
 import { availableParallelism } from "node:os";
 import { Worker } from "node:worker_threads";
-import { failedResult, processFile, serialRunner, type BatchRunner, type ExtractCommand, type ExtractIo, type FileJob, type FileResult } from "./extract";
+import { failedResult, processFile, type BatchRunner, type ExtractCommand, type ExtractIo, type FileJob, type FileResult } from "./extract";
 import type { ExtractOptions } from "./options";
 
 /** Marks the worker threads' workerData so the shared entry point knows its role. */
@@ -27,51 +27,47 @@ export function serveJobs<T extends ExtractOptions>(
 }
 
 /**
- * Runs jobs on worker threads started from `entry` (a JavaScript file that calls serveJobs
- * when it finds WorkerData); falls back to this thread for one file or one job slot.
+ * Runs jobs on this thread and on worker threads started from `entry` (a JavaScript file that
+ * calls serveJobs when it finds WorkerData), one thread per job slot, all taking from one queue.
+ * This thread starts at once; the workers join as they come up.
  */
 export function workerRunner<T extends ExtractOptions>(entry: string, command: ExtractCommand<T>, io: ExtractIo): BatchRunner<T> {
   return async (jobs, options, done) => {
     const threads = Math.min(options.jobs ?? availableParallelism(), jobs.length);
-    if (threads <= 1) return serialRunner(command, io)(jobs, options, done);
     const queue = [...jobs];
-    await new Promise<void>((resolve) => {
-      let running = 0;
-      const start = () => {
-        const job = queue.shift();
-        if (!job) return;
-        running++;
+    const here = async () => {
+      for (let job = queue.shift(); job; job = queue.shift()) {
+        done(await processFile(job, options, command, io));
+        // Let the workers' messages in: a WAV file is read and analysed without a real await.
+        await new Promise((resolve) => setImmediate(resolve));
+      }
+    };
+    const worker = () =>
+      new Promise<void>((resolve) => {
         const data: WorkerData<T> = { role: WORKER_ROLE, options };
-        const worker = new Worker(entry, { workerData: data, stdout: false, stderr: false });
-        let current: FileJob | undefined = job;
+        const thread = new Worker(entry, { workerData: data, stdout: false, stderr: false });
+        let current: FileJob | undefined;
         const give = () => {
           current = queue.shift();
-          if (current) worker.postMessage(current);
-          else void worker.terminate();
+          if (current) thread.postMessage(current);
+          else void thread.terminate();
         };
-        worker.on("message", (r: FileResult) => {
+        thread.on("online", give);
+        thread.on("message", (r: FileResult) => {
           done(r);
           give();
         });
         // A worker that dies (out of memory, a decoder abort) fails its file; a fresh one takes over.
-        worker.on("error", (e) => {
-          if (current) {
-            done(failedResult(current, `internal error: ${e.message}`, options));
-            current = undefined;
-          }
+        thread.on("error", (e) => {
+          if (current) done(failedResult(current, `internal error: ${e.message}`, options));
+          current = undefined;
         });
-        worker.on("exit", () => {
-          running--;
-          if (current) {
-            done(failedResult(current, "internal error: the worker stopped", options));
-            current = undefined;
-          }
-          if (queue.length > 0) start();
-          else if (running === 0) resolve();
+        thread.on("exit", () => {
+          if (current) done(failedResult(current, "internal error: the worker stopped", options));
+          current = undefined;
+          resolve(queue.length > 0 ? worker() : undefined);
         });
-        worker.postMessage(job);
-      };
-      for (let i = 0; i < threads; i++) start();
-    });
+      });
+    await Promise.all([here(), ...Array.from({ length: threads - 1 }, worker)]);
   };
 }

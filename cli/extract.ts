@@ -3,7 +3,7 @@
 // (worker threads, batch.ts); what each one prints is collected and written in input order.
 // Outputs are a list of steps: the summary or JSON, the hits CSV and (export.ts) the MIDI or groove file.
 
-import { readFileSync, statSync, writeFileSync } from "node:fs";
+import { statSync, writeFileSync } from "node:fs";
 import { basename, extname, join } from "node:path";
 import { readAudioFile } from "./audioFile";
 import { expandInputs, listDirectory, type DirectoryEntry } from "./inputs";
@@ -13,7 +13,6 @@ import { noProgress, terminalProgress, type ProgressBar } from "./progress";
 import { formatHitsCsv, formatJson, formatJsonError, formatSummary } from "./report";
 
 export interface ExtractIo {
-  readFile(path: string): Uint8Array;
   writeFile(path: string, data: string | Uint8Array): void;
   isDirectory(path: string): boolean;
   listDirectory(path: string): DirectoryEntry[];
@@ -24,7 +23,6 @@ export interface ExtractIo {
 }
 
 export const nodeIo: ExtractIo = {
-  readFile: (path) => readFileSync(path),
   writeFile: (path, data) => writeFileSync(path, data),
   isDirectory: (path) => {
     try {
@@ -48,7 +46,7 @@ export interface FileContext<T extends ExtractOptions = ExtractOptions> {
   options: T;
   extraction: Extraction;
   io: ExtractIo;
-  /** Where the summary goes: stderr when CSV rows use stdout. */
+  /** Where the summary goes: stderr when stdout carries CSV rows or JSON. */
   log(text: string): void;
 }
 
