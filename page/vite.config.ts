@@ -6,6 +6,7 @@ import { fileURLToPath } from "node:url";
 import { defineConfig } from "vite";
 import preact from "@preact/preset-vite";
 import type { Plugin } from "vite";
+import { serviceBase } from "../service/base.ts";
 
 const pageDir = fileURLToPath(new URL(".", import.meta.url));
 const outDir = fileURLToPath(new URL("../build/page", import.meta.url));
@@ -31,6 +32,8 @@ export default defineConfig({
   root: pageDir,
   base: "./",
   publicDir: false,
+  // The library streams auditions from the service itself, at the build's base address.
+  define: { __TINDLE_SERVICE_BASE__: JSON.stringify(serviceBase()) },
   plugins: [preact({ prerender: { enabled: false } }), classicScript()],
   build: {
     outDir,
