@@ -92,7 +92,7 @@ function referenceCases(): Case[] {
       const barLines: number[] = [];
       for (let t = (loopSec - offset) % loopSec; t < REF_TAKE_SEC; t += loopSec) loopStarts.push(t);
       for (let t = (barSec - (offset % barSec)) % barSec; t < REF_TAKE_SEC; t += barSec) barLines.push(t);
-      cases.push({ group: s.group, label: `${s.label} @${offset.toFixed(2)}s`, clip, bpm: s.bpm, bars: s.bars, loopStarts, barLines });
+      cases.push({ group: s.group, label: `${s.label} @${offset.toFixed(4)}s`, clip, bpm: s.bpm, bars: s.bars, loopStarts, barLines });
     }
   }
   return cases;

@@ -14,7 +14,7 @@ export interface BeatGrid {
 
 /** What a beat of the take holds. */
 export interface BeatFeatures {
-  /** Kick and snare velocity on the beat, 0-1 (0 without one). */
+  /** The strongest kick and snare band scores of the hits on the beat, 0-1 (0 without a hit). */
   kick: number;
   snare: number;
   /** Loudest hit's peak amplitude on the beat. */
@@ -42,21 +42,32 @@ function median(values: readonly number[]): number {
   return s.length % 2 ? s[m] : 0.5 * (s[m - 1] + s[m]);
 }
 
-const laneVelocity = (o: Onset, lane: "low" | "mid") => (o.voices.includes(lane) ? (o.vels[lane] ?? 0) / 127 : 0);
-
-/** The beat grid at the given beat length, placed where the kick and snare hits fall (velocity-weighted circular mean). */
-export function beatGrid(onsets: readonly Onset[], beatSec: number): BeatGrid {
-  const drums = onsets.filter((o) => o.voices.includes("low") || o.voices.includes("mid"));
-  const hits = drums.length > 0 ? drums : onsets;
+/** Velocity-weighted circular mean of the hit times at the given period, as a time in 0 … period. */
+function circularPhase(hits: readonly Onset[], periodSec: number): number {
   let re = 0;
   let im = 0;
   for (const o of hits) {
-    const angle = (2 * Math.PI * o.time) / beatSec;
+    const angle = (2 * Math.PI * o.time) / periodSec;
     re += o.velocity * Math.cos(angle);
     im += o.velocity * Math.sin(angle);
   }
   const angle = re === 0 && im === 0 ? 0 : Math.atan2(im, re);
-  return { beatSec, phase: mod((angle / (2 * Math.PI)) * beatSec, beatSec) };
+  return mod((angle / (2 * Math.PI)) * periodSec, periodSec);
+}
+
+/**
+ * The beat grid at the given beat length, placed on the kick and snare hits: their mean beat
+ * phase says roughly where the beats are, their sixteenth-note phase says exactly (syncopated
+ * kicks, a sixteenth off the beat, would pull the beat phase alone early or late).
+ */
+export function beatGrid(onsets: readonly Onset[], beatSec: number): BeatGrid {
+  const drums = onsets.filter((o) => o.voices.includes("low") || o.voices.includes("mid"));
+  const hits = drums.length > 0 ? drums : onsets;
+  const rough = circularPhase(hits, beatSec);
+  const sixteenth = beatSec / 4;
+  const fine = circularPhase(hits, sixteenth);
+  const phase = fine + Math.round((rough - fine) / sixteenth) * sixteenth;
+  return { beatSec, phase: mod(phase, beatSec) };
 }
 
 /** Features of every grid beat from the first at or after −ON_BEAT·beat to the last starting inside the take. */
@@ -81,8 +92,8 @@ export function beatFeatures(
     let snare = 0;
     let amp = 0;
     for (let i = k; i < onsets.length && onsets[i].time <= t + window; i++) {
-      kick = Math.max(kick, laneVelocity(onsets[i], "low"));
-      snare = Math.max(snare, laneVelocity(onsets[i], "mid"));
+      kick = Math.max(kick, onsets[i].scores.kick);
+      snare = Math.max(snare, onsets[i].scores.snare);
       amp = Math.max(amp, onsets[i].amp);
     }
     const from = Math.floor((t - LEAD * beatSec) / hopSec);
@@ -99,23 +110,29 @@ export function beatFeatures(
 }
 
 /**
- * How much each of the four beats (grid index mod 4) looks like the bar's downbeat: its kick,
- * less its snare, plus the snares on the beats either side (the backbeat).
+ * How much each of the four beats (grid index mod 4) looks like the bar's downbeat: how much
+ * more kick than snare it and the beat two later carry than the beats between (the backbeat),
+ * plus how much stronger its kick is than the kick two beats later. Beats may be weighted (a
+ * fill's beats count less).
  */
-export function barPhaseScores(beats: readonly BeatFeatures[], first: number): number[] {
+export function barPhaseScores(beats: readonly BeatFeatures[], first: number, weights?: readonly number[]): number[] {
   const kick = [0, 0, 0, 0];
   const snare = [0, 0, 0, 0];
   const count = [0, 0, 0, 0];
   beats.forEach((b, i) => {
     const q = mod(first + i, 4);
-    kick[q] += b.kick;
-    snare[q] += b.snare;
-    count[q]++;
+    const w = weights ? weights[i] : 1;
+    kick[q] += w * b.kick;
+    snare[q] += w * b.snare;
+    count[q] += w;
   });
   const mean = (xs: number[], q: number) => (count[q] > 0 ? xs[q] / count[q] : 0);
-  return [0, 1, 2, 3].map(
-    (q) => mean(kick, q) - mean(snare, q) + 0.5 * (mean(snare, mod(q + 1, 4)) + mean(snare, mod(q + 3, 4))),
-  );
+  // Beats 1 and 3 carry the kick, 2 and 4 the snare; then 1 has the stronger kick of 1 and 3.
+  const kickLess = (q: number) => mean(kick, q) - mean(snare, q);
+  return [0, 1, 2, 3].map((q) => {
+    const pair = 0.5 * (kickLess(q) + kickLess(mod(q + 2, 4)) - kickLess(mod(q + 1, 4)) - kickLess(mod(q + 3, 4)));
+    return pair + 0.5 * (mean(kick, q) - mean(kick, mod(q + 2, 4)));
+  });
 }
 
 function correlation(u: Float64Array, v: Float64Array): number {
@@ -193,13 +210,14 @@ function fillness(folded: readonly FoldedBeat[], bars: number): number[] {
  */
 export function loopStartScores(beats: readonly BeatFeatures[], first: number, bars: number): number[] {
   const n = 4 * bars;
-  const phaseScores = barPhaseScores(beats, first);
   const folded = foldBeats(beats, first, bars);
   const fill = fillness(folded, bars);
+  const phaseScores = barPhaseScores(beats, first, beats.map((_, i) => 1 - fill[mod(first + i, n)]));
   // A fill in every bar (a one-bar phrase) also marks where the bar ends.
   const barFill = bars > 1 ? fillness(foldBeats(beats, first, 1), 1) : [0, 0, 0, 0];
+  // The fill ends right before the start: the beat before is busier than the beat itself.
   const fillEnds = (f: readonly number[], r: number, m: number) =>
-    0.5 * (f[mod(r - 1, m)] + f[mod(r - 2, m)]) - 0.5 * (f[mod(r, m)] + f[mod(r + 1, m)]);
+    (2 * (f[mod(r - 1, m)] - f[mod(r, m)]) + (f[mod(r - 2, m)] - f[mod(r + 1, m)])) / 3;
   return folded.map((f, r) => {
     const fillEnd = fillEnds(fill, r, n) + BAR_FILL_WEIGHT * fillEnds(barFill, r, 4);
     let crash = 0;

@@ -17,10 +17,12 @@ const PREFER_LONGER_WITHIN = 0.07;
 const START_LEAD = 0.005;
 /** A start further than this share of a beat from the beat grid is off the grid. */
 const OFF_GRID_BEATS = 0.12;
+/** A loop on the beat grid starts at the hit this close to the beat, else at the beat. */
+const SNAP_SEC = 0.025;
 /** The downbeat must score this much better than the repeat search's start to move the loop. */
 const START_EVIDENCE = 0.15;
 /** Loop starts scoring within this of the best are equally good downbeats. */
-const SAME_START_SCORE = 0.05;
+const SAME_START_SCORE = 0.1;
 /** A loop moved to the downbeat may repeat this much less well than the repeat search's best. */
 const MAX_SCORE_LOSS = 0.1;
 
@@ -149,43 +151,40 @@ export function findRepeatingLoop(
 }
 
 /**
- * The loop of the repeat search, moved to start on the phrase's downbeat when the take shows
- * where that is (see downbeat.ts) and a loop from there repeats about as well.
+ * Loop starts on the phrase's downbeat for each bar count, when the take shows where that is
+ * (see downbeat.ts): the beats scoring within SAME_START_SCORE of the best beat, where a loop
+ * of that many bars fits. A bar count whose beats all score alike (no evidence) is left out,
+ * and so is one where none of those beats fits.
  */
-export function startOnDownbeat(
-  found: LoopCandidate,
+export function downbeatStarts(
   onsets: readonly Onset[],
   sm: Float64Array,
   hopSec: number,
   durationSec: number,
   barSec: number,
-): LoopCandidate {
+  barCounts: readonly number[],
+): Map<number, number[]> {
   const beatSec = barSec / 4;
   const grid = beatGrid(onsets, beatSec);
   const { first, beats } = beatFeatures(onsets, sm, hopSec, grid, durationSec);
-  if (beats.length === 0) return found;
-  const n = 4 * found.bars;
-  const scores = loopStartScores(beats, first, found.bars);
-  let best = 0;
-  for (let r = 1; r < n; r++) if (scores[r] > scores[best]) best = r;
-  const spread = scores[best] - Math.min(...scores);
-  const foundBeat = (found.startSec + START_LEAD - grid.phase) / beatSec;
-  const onGrid = Math.abs(foundBeat - Math.round(foundBeat)) <= OFF_GRID_BEATS;
-  const foundScore = onGrid ? scores[mod(Math.round(foundBeat), n)] : scores[best] - spread;
-  if (scores[best] - foundScore <= START_EVIDENCE) return found;
-
-  // Beats scoring alike (the same beat of bars that repeat) are all offered to the repeat search.
-  const window = OFF_GRID_BEATS * beatSec;
-  const starts: number[] = [];
-  for (let j = first; grid.phase + j * beatSec < durationSec; j++) {
-    if (scores[mod(j, n)] < scores[best] - SAME_START_SCORE) continue;
-    const t = grid.phase + j * beatSec;
-    const hit = nearestOnset(onsets, t, window);
-    starts.push(Math.max(0, (hit ?? t) - START_LEAD));
+  const byBars = new Map<number, number[]>();
+  if (beats.length === 0) return byBars;
+  const window = Math.min(SNAP_SEC, OFF_GRID_BEATS * beatSec);
+  const beatTime = (j: number) => grid.phase + j * beatSec;
+  for (const bars of barCounts) {
+    const n = 4 * bars;
+    const scores = loopStartScores(beats, first, bars);
+    const best = Math.max(...scores);
+    if (best - Math.min(...scores) <= START_EVIDENCE) continue;
+    const starts: number[] = [];
+    for (let j = first; beatTime(j) + bars * barSec <= durationSec + 0.08 * barSec; j++) {
+      if (scores[mod(j, n)] < best - SAME_START_SCORE) continue;
+      const hit = nearestOnset(onsets, beatTime(j), window);
+      starts.push(Math.max(0, (hit ?? beatTime(j)) - START_LEAD));
+    }
+    byBars.set(bars, starts);
   }
-  const moved = highest(scoreLoopCandidates(sm, hopSec, durationSec, starts, barSec, [found.bars]));
-  if (!moved || moved.score <= MIN_SCORE || moved.score < found.score - MAX_SCORE_LOSS) return found;
-  return moved;
+  return byBars;
 }
 
 function nearestOnset(onsets: readonly Onset[], t: number, window: number): number | undefined {
@@ -209,5 +208,20 @@ export function findLoop(
   const sm = smoothFiveFloat64(flux);
   const candidates = scoreLoopCandidates(sm, fluxHopSec, durationSec, candidateStarts(onsets), barSec, barCounts);
   const found = chooseLoop(candidates, barCounts);
-  return found && startOnDownbeat(found, onsets, sm, fluxHopSec, durationSec, barSec);
+  if (!found) return undefined;
+  // Each bar count's loops start on the downbeat where the take shows it and a loop from there
+  // repeats about as well as the repeat search's best of that count.
+  const downbeats = downbeatStarts(onsets, sm, fluxHopSec, durationSec, barSec, barCounts);
+  const placed = barCounts.flatMap((bars) => {
+    const own = candidates.filter((c) => c.bars === bars);
+    const starts = downbeats.get(bars);
+    if (!starts) return own;
+    const onDownbeat = scoreLoopCandidates(sm, fluxHopSec, durationSec, starts, barSec, [bars]);
+    const bestOwn = highest(own);
+    const bestOnDownbeat = highest(onDownbeat);
+    // No downbeat leaves room for a loop this long: the shorter loops on the downbeat are better.
+    if (!bestOnDownbeat) return [];
+    return bestOwn && bestOnDownbeat.score < bestOwn.score - MAX_SCORE_LOSS ? own : onDownbeat;
+  });
+  return chooseLoop(placed, barCounts) ?? found;
 }
