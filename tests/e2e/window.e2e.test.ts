@@ -81,13 +81,17 @@ async function checkOneLaunch(label: string) {
     await app.waitFor((r) => r.op === "toNative" && r.payload.type === "ready", 30_000);
     // The embedded web view sits exactly below the title bar: as far from the window's top as
     // the window's bottom border is thick, plus the title bar; the drag strip fills the rest.
+    let previous: ReturnType<typeof windowLayout>;
     const { top, host } = await until(() => {
       const layout = windowLayout();
-      if (!layout) return undefined;
+      // Settled: where the previous look found it (it is mapped at the corner, then centred).
+      const settled = layout && previous && layout.top.absX === previous.top.absX && layout.top.absY === previous.top.absY;
+      previous = layout;
+      if (!settled) return undefined;
       const border = layout.host.x;
       const below = layout.top.height - editorHeight - border;
       return layout.host.y === below && layout.host.y > border && layout.host.height === editorHeight - dragStripHeight ? layout : undefined;
-    }, 15_000, `${label}: the web view placed below the title bar`, () => windowLayout());
+    }, 15_000, `${label}: the web view placed below the title bar`, () => previous);
 
     const shot = join(results, `window-${label}.png`);
     await until(() => pageShows(shot, host), 15_000, `${label}: the page painted in the web view`, () => shot);
@@ -179,14 +183,17 @@ describe.skipIf(!haveServices || !existsSync(shippedApp))("scripts/launch.sh", (
     let scriptExit: ChildProcess["exitCode"] = null;
     void exited.then((code) => (scriptExit = code));
     try {
+      // A user presses the close button once the window has settled where it opens (it is
+      // first mapped at the screen's corner, then centred) and shows the page.
+      const shot = join(results, "window-before-close.png");
+      let previous: ReturnType<typeof windowLayout>;
       const { top, host } = await until(() => {
         const layout = windowLayout();
-        return layout && processesOfHome(home).length > 1 ? layout : undefined;
-      }, 60_000, "the Tindle window", () => ({ exit: scriptExit }));
+        const settled = layout && previous && layout.top.absX === previous.top.absX && layout.top.absY === previous.top.absY;
+        previous = layout;
+        return settled && processesOfHome(home).length > 1 && pageShows(shot, layout.host) ? layout : undefined;
+      }, 60_000, "the Tindle window settled, showing the page", () => ({ exit: scriptExit, layout: previous, shot }));
       expect(serviceAnswers(base)).toBe(true);
-      // A user presses the close button once the page is on the screen.
-      const shot = join(results, "window-before-close.png");
-      await until(() => pageShows(shot, host), 30_000, "the page painted in the web view", () => shot);
 
       // Press the close button with the real pointer, coming from the window's middle as a hand
       // does (the previous case's pointer may already rest where this window's button is).
