@@ -17,8 +17,8 @@ const SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 const CACHE = join(tmpdir(), "tindle-loops-bench");
 
 export const INSTALL_HINT =
-  "needs Debian's hydrogen-drumkits, fluidsynth and fluid-soundfont-gm, and ffmpeg:\n" +
-  "  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends hydrogen-drumkits fluidsynth fluid-soundfont-gm ffmpeg";
+  "need Debian's hydrogen-drumkits, fluidsynth, fluid-soundfont-gm and sox:\n" +
+  "  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends hydrogen-drumkits fluidsynth fluid-soundfont-gm sox";
 
 const HYDROGEN_KITS: Record<string, Record<Voice, string>> = {
   "Millo-Drums_v.1": {
@@ -43,11 +43,11 @@ const GM_KEYS: Record<Voice, number> = { kick: 36, snare: 38, hat: 42, openHat: 
 
 export const KIT_NAMES = [...Object.keys(HYDROGEN_KITS), "FluidR3_GM"];
 
-/** Mono 44.1 kHz float samples of any audio file, through ffmpeg, cached. */
+/** Mono 44.1 kHz float samples of an audio file, through sox, cached. */
 function decode(path: string, key: string): Float32Array {
   mkdirSync(CACHE, { recursive: true });
   const raw = join(CACHE, `${key.replace(/[^A-Za-z0-9_.-]/g, "_")}.f32`);
-  if (!existsSync(raw)) execFileSync("ffmpeg", ["-v", "error", "-y", "-i", path, "-ac", "1", "-ar", String(RATE), "-f", "f32le", raw]);
+  if (!existsSync(raw)) execFileSync("sox", [path, "-c", "1", "-r", String(RATE), "-t", "raw", "-e", "floating-point", "-b", "32", raw]);
   const bytes = readFileSync(raw);
   return trimLead(new Float32Array(bytes.buffer, bytes.byteOffset, bytes.byteLength / 4).slice());
 }
@@ -91,7 +91,7 @@ export function loadKit(name: string): Kit {
 }
 
 export function kitsAvailable(): boolean {
-  const tools = ["ffmpeg", "fluidsynth"].every((t) => {
+  const tools = ["sox", "fluidsynth"].every((t) => {
     try {
       execFileSync("which", [t], { stdio: "ignore" });
       return true;

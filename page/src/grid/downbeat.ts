@@ -218,8 +218,14 @@ export function loopStartScores(beats: readonly BeatFeatures[], first: number, b
   // The fill ends right before the start: the beat before is busier than the beat itself.
   const fillEnds = (f: readonly number[], r: number, m: number) =>
     (2 * (f[mod(r - 1, m)] - f[mod(r, m)]) + (f[mod(r - 2, m)] - f[mod(r + 1, m)])) / 3;
+  // The bar before the start holds the fill, the bar from it none.
+  const fillBarEnds = (f: readonly number[], r: number, m: number) => {
+    let d = 0;
+    for (let k = 1; k <= 4; k++) d += f[mod(r - k, m)] - f[mod(r + k - 1, m)];
+    return d / 4;
+  };
   return folded.map((f, r) => {
-    const fillEnd = fillEnds(fill, r, n) + BAR_FILL_WEIGHT * fillEnds(barFill, r, 4);
+    const fillEnd = fillEnds(fill, r, n) + BAR_FILL_WEIGHT * fillEnds(barFill, r, 4) + (bars > 1 ? fillBarEnds(fill, r, n) : 0);
     let crash = 0;
     if (bars > 1) {
       const typical = median(folded.filter((_, s) => s !== r && mod(s - r, 4) === 0).map((o) => o.amp));
