@@ -24,6 +24,7 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
@@ -123,7 +124,9 @@ private:
 
         const auto tmp = dir.getChildFile ("status.json.tmp");
         tmp.replaceWithText (juce::JSON::toString (juce::var (status), true));
-        tmp.moveFileTo (dir.getChildFile ("status.json"));
+        // rename() itself: File::moveFileTo deletes the old file first, and a reader could
+        // find no status at all in between.
+        std::rename (tmp.getFullPathName().toRawUTF8(), dir.getChildFile ("status.json").getFullPathName().toRawUTF8());
     }
 
     juce::File dir;
