@@ -10,7 +10,7 @@
 
 import { execFileSync, spawnSync } from "node:child_process";
 import { linkSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { availableParallelism, tmpdir } from "node:os";
+import { availableParallelism, loadavg, tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { makeClip } from "../page/src/audio/clip";
@@ -30,14 +30,30 @@ const cores = availableParallelism();
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const ms = (x: number) => `${x.toFixed(0).padStart(6)} ms`;
 
-/** Wall time (ms) and peak resident memory (KB, GNU time) of one command. */
-function timed(command: string, args: string[]): { wallMs: number; peakKb: number; status: number | null } {
-  const started = performance.now();
-  const r = spawnSync("/usr/bin/time", ["-f", "%M", command, ...args], { encoding: "utf8", maxBuffer: 1 << 30 });
-  const wallMs = performance.now() - started;
-  const peakKb = Number(r.stderr.trim().split("\n").pop());
-  return { wallMs, peakKb, status: r.status };
+interface Timing {
+  wallMs: number;
+  /** User plus system time of every thread. */
+  cpuMs: number;
+  /** Peak resident memory, KB. */
+  peakKb: number;
+  status: number | null;
 }
+
+/** Wall and CPU time and peak memory (GNU time) of one command. */
+function timed(command: string, args: string[]): Timing {
+  const started = performance.now();
+  const r = spawnSync("/usr/bin/time", ["-f", "%M %U %S", command, ...args], { encoding: "utf8", maxBuffer: 1 << 30 });
+  const wallMs = performance.now() - started;
+  const [peakKb, user, system] = r.stderr.trim().split("\n").pop()!.split(" ").map(Number);
+  return { wallMs, cpuMs: (user + system) * 1000, peakKb, status: r.status };
+}
+
+/** Median wall and CPU times of `runs` runs. */
+function medianOf(runs: number, run: () => Timing): { wallMs: number; cpuMs: number } {
+  const all = Array.from({ length: runs }, run);
+  return { wallMs: median(all.map((t) => t.wallMs)), cpuMs: median(all.map((t) => t.cpuMs)) };
+}
+const both = (t: { wallMs: number; cpuMs: number }) => `${ms(t.wallMs)} wall ${ms(t.cpuMs)} CPU`;
 
 function writeLoop(path: string, bpm: number, bars: number, seconds?: number, seed = 1): void {
   const length = seconds ?? (bars * 4 * 60) / bpm + 0.3;
@@ -48,19 +64,28 @@ function writeLoop(path: string, bpm: number, bars: number, seconds?: number, se
 execFileSync(join(root, "scripts", "build-cli.sh"), { stdio: "inherit" });
 const dir = mkdtempSync(join(tmpdir(), "tindle-bench-cli-"));
 try {
-  console.log(`machine: ${cores} cores; node ${process.version}; each figure is a median of ${RUNS} runs unless said`);
+  console.log(`machine: ${cores} cores; node ${process.version}; load average ${loadavg().map((l) => l.toFixed(1)).join(" ")}; medians of ${RUNS} runs unless said`);
   console.log("");
 
   // 1. One 4-second loop per process.
   const four = join(dir, "four-seconds.wav");
   writeLoop(four, 120, 2, 4);
   timed(tindle, ["extract", four]); // warm the page cache
-  const tindleOne = median(Array.from({ length: RUNS }, () => timed(tindle, ["extract", four]).wallMs));
-  const aubioOne = median(Array.from({ length: RUNS }, () => timed("aubioonset", ["-O", "specflux", four]).wallMs));
+  // Interleaved, so that both see the same load on the machine.
+  const tindleRuns: Timing[] = [];
+  const aubioRuns: Timing[] = [];
+  for (let i = 0; i < RUNS; i++) {
+    tindleRuns.push(timed(tindle, ["extract", four]));
+    aubioRuns.push(timed("aubioonset", ["-O", "specflux", four]));
+  }
+  const tindleOne = { wallMs: median(tindleRuns.map((t) => t.wallMs)), cpuMs: median(tindleRuns.map((t) => t.cpuMs)) };
+  const aubioOne = { wallMs: median(aubioRuns.map((t) => t.wallMs)), cpuMs: median(aubioRuns.map((t) => t.cpuMs)) };
+  const node = medianOf(RUNS, () => timed("node", ["-e", "0"]));
   console.log("one 4-second loop, one process");
-  console.log(`  tindle extract     ${ms(tindleOne)}`);
-  console.log(`  aubioonset         ${ms(aubioOne)}`);
-  console.log(`  ratio              ${(tindleOne / aubioOne).toFixed(2)}   (goal: at most 1.5)`);
+  console.log(`  tindle extract     ${both(tindleOne)}`);
+  console.log(`  aubioonset         ${both(aubioOne)}`);
+  console.log(`  (node -e 0         ${both(node)})`);
+  console.log(`  ratio              ${(tindleOne.wallMs / aubioOne.wallMs).toFixed(2)} wall, ${(tindleOne.cpuMs / aubioOne.cpuMs).toFixed(2)} CPU   (goal: at most 1.5 wall)`);
   console.log("");
 
   // 2. Thirty loops of one to eight bars in one call.
@@ -69,13 +94,19 @@ try {
     writeLoop(path, 80 + ((i * 7) % 80), 1 + (i % 8), undefined, i + 1);
     return path;
   });
-  const batch30 = median(Array.from({ length: Math.max(3, Math.floor(RUNS / 2)) }, () => timed(tindle, ["extract", ...loops]).wallMs));
-  const aubioSums = Array.from({ length: 3 }, () => loops.reduce((sum, path) => sum + timed("aubioonset", ["-O", "specflux", path]).wallMs, 0));
-  const aubio30 = median(aubioSums);
-  console.log("30 loops of 1-8 bars");
-  console.log(`  tindle extract, one call      ${ms(batch30)}`);
-  console.log(`  aubioonset, 30 runs summed    ${ms(aubio30)}`);
-  console.log(`  ratio                         ${(batch30 / aubio30).toFixed(2)}   (goal: at most 0.5)`);
+  const batchRuns: Timing[] = [];
+  const aubioSums: { wallMs: number; cpuMs: number }[] = [];
+  for (let i = 0; i < 3; i++) {
+    batchRuns.push(timed(tindle, ["extract", ...loops]));
+    const each = loops.map((path) => timed("aubioonset", ["-O", "specflux", path]));
+    aubioSums.push({ wallMs: each.reduce((s, t) => s + t.wallMs, 0), cpuMs: each.reduce((s, t) => s + t.cpuMs, 0) });
+  }
+  const batch30 = { wallMs: median(batchRuns.map((t) => t.wallMs)), cpuMs: median(batchRuns.map((t) => t.cpuMs)) };
+  const aubio30 = { wallMs: median(aubioSums.map((t) => t.wallMs)), cpuMs: median(aubioSums.map((t) => t.cpuMs)) };
+  console.log("30 loops of 1-8 bars (medians of 3)");
+  console.log(`  tindle extract, one call      ${both(batch30)}`);
+  console.log(`  aubioonset, 30 runs summed    ${both(aubio30)}`);
+  console.log(`  ratio                         ${(batch30.wallMs / aubio30.wallMs).toFixed(2)} wall   (goal: at most 0.5)`);
   console.log("");
 
   // 3. A large batch of 8-second files: throughput and memory, next to a tenth of it.
@@ -95,8 +126,9 @@ try {
   const big = timed(tindle, ["extract", "--json", bigDir]);
   const perCore = (n: number, t: number) => (n / (t / 1000) / cores).toFixed(1);
   console.log(`8-second files in one call (${cores} cores)`);
-  console.log(`  ${String(Math.ceil(FILES / 10)).padStart(5)} files  ${ms(small.wallMs)}   ${perCore(Math.ceil(FILES / 10), small.wallMs)} files/s/core   peak ${(small.peakKb / 1024).toFixed(0)} MB`);
-  console.log(`  ${String(FILES).padStart(5)} files  ${ms(big.wallMs)}   ${perCore(FILES, big.wallMs)} files/s/core   peak ${(big.peakKb / 1024).toFixed(0)} MB   (goal: under 300 MB, flat)`);
+  const cpuPerFile = (n: number, t: Timing) => `${(t.cpuMs / n).toFixed(1)} ms CPU per file`;
+  console.log(`  ${String(Math.ceil(FILES / 10)).padStart(5)} files  ${ms(small.wallMs)}   ${perCore(Math.ceil(FILES / 10), small.wallMs)} files/s/core   ${cpuPerFile(Math.ceil(FILES / 10), small)}   peak ${(small.peakKb / 1024).toFixed(0)} MB`);
+  console.log(`  ${String(FILES).padStart(5)} files  ${ms(big.wallMs)}   ${perCore(FILES, big.wallMs)} files/s/core   ${cpuPerFile(FILES, big)}   peak ${(big.peakKb / 1024).toFixed(0)} MB   (goal: under 300 MB, flat)`);
   if (big.status !== 0) console.log(`  (exit status ${big.status})`);
   console.log("");
 
@@ -108,7 +140,7 @@ try {
     ["M4A (AAC)", "m4a", ["gst-launch-1.0", "-q", "filesrc", `location=${four}`, "!", "wavparse", "!", "audioconvert", "!", "avenc_aac", "!", "mp4mux", "!", "filesink"]],
   ];
   console.log("one 4-second file per process, by format");
-  console.log(`  WAV          ${ms(tindleOne)}`);
+  console.log(`  WAV          ${both(tindleOne)}`);
   for (const [name, ext, make] of formats) {
     const out = join(dir, `four-seconds.${ext}`);
     const [command, ...args] = make;
@@ -117,8 +149,7 @@ try {
       console.log(`  ${name.padEnd(12)} (no encoder here)`);
       continue;
     }
-    const wall = median(Array.from({ length: RUNS }, () => timed(tindle, ["extract", out]).wallMs));
-    console.log(`  ${name.padEnd(12)} ${ms(wall)}`);
+    console.log(`  ${name.padEnd(12)} ${both(medianOf(RUNS, () => timed(tindle, ["extract", out])))}`);
   }
 } finally {
   rmSync(dir, { recursive: true, force: true });

@@ -4,7 +4,7 @@
 
 import { closeSync, fstatSync, openSync, readSync } from "node:fs";
 import { makeClip, type AudioClip } from "../page/src/audio/clip";
-import { FORMAT_NAMES, SUPPORTED_FORMATS, sniffFormat, truncationOf, type AudioFormat } from "./audioFormat";
+import { declaredDurationSec, FORMAT_NAMES, SUPPORTED_FORMATS, sniffFormat, truncationOf, type AudioFormat } from "./audioFormat";
 import { checkWavHeader, parseWavFile } from "./wavFile";
 
 /** Longest input analysed: a long take or a whole song fits, a DJ set does not. */
@@ -22,8 +22,10 @@ export function formatDuration(sec: number): string {
   return hms[0] > 0 ? `${hms[0]}:${String(hms[1]).padStart(2, "0")}:${String(hms[2]).padStart(2, "0")}` : `${hms[1]}:${String(hms[2]).padStart(2, "0")}`;
 }
 
-function tooLong(sec: number): AudioFileError {
-  return new AudioFileError(`too long: ${formatDuration(sec)} (the limit is ${MAX_SOURCE_SEC / 60} minutes)`);
+/** The error for an overlong file; `sec` undefined when decoding stopped at the limit, not knowing the end. */
+function tooLong(sec: number | undefined): AudioFileError {
+  const length = sec === undefined ? `more than ${MAX_SOURCE_SEC / 60} minutes` : formatDuration(sec);
+  return new AudioFileError(`too long: ${length} (the limit is ${MAX_SOURCE_SEC / 60} minutes)`);
 }
 
 function readAt(fd: number, length: number, position: number): Uint8Array {
@@ -78,6 +80,8 @@ function decoderFor(format: AudioFormat, bytes: Uint8Array): DecoderName {
 
 async function decodeCompressed(format: AudioFormat, bytes: Uint8Array): Promise<AudioClip> {
   const name = FORMAT_NAMES[format];
+  const declared = declaredDurationSec(format, bytes);
+  if (declared !== undefined && declared > MAX_SOURCE_SEC) throw tooLong(declared);
   const pieces: Float32Array[][] = [];
   let sampleRate = 0;
   let frames = 0;
@@ -88,7 +92,7 @@ async function decodeCompressed(format: AudioFormat, bytes: Uint8Array): Promise
     channelCount = Math.max(channelCount, r.channelData.length);
     pieces.push(r.channelData);
     frames += r.channelData[0].length;
-    if (sampleRate > 0 && frames / sampleRate > MAX_SOURCE_SEC) throw tooLong(frames / sampleRate);
+    if (sampleRate > 0 && frames / sampleRate > MAX_SOURCE_SEC) throw tooLong(undefined);
   };
   let decoder;
   try {

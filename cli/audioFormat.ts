@@ -101,6 +101,38 @@ function xingByteCount(b: Uint8Array, frameAt: number): number | undefined {
   return undefined;
 }
 
+/** The Xing/Info header's frame count (MPEG frames, not samples), when it has one. */
+function xingFrameCount(b: Uint8Array, frameAt: number): number | undefined {
+  const limit = Math.min(b.length - 12, frameAt + 64);
+  for (let p = frameAt + 4; p < limit; p++) {
+    const tag = ascii(b, p, 4);
+    if (tag !== "Xing" && tag !== "Info") continue;
+    if (!(b[p + 7] & 1)) return undefined;
+    return ((b[p + 8] << 24) | (b[p + 9] << 16) | (b[p + 10] << 8) | b[p + 11]) >>> 0;
+  }
+  return undefined;
+}
+
+/** Duration a file declares in its header (FLAC's STREAMINFO, an MP3's Xing header), when it does. */
+export function declaredDurationSec(format: AudioFormat, b: Uint8Array): number | undefined {
+  if (format === "flac") {
+    const at = id3Size(b) + 8;
+    if (b.length < at + 18) return undefined;
+    const rate = (b[at + 10] << 12) | (b[at + 11] << 4) | (b[at + 12] >> 4);
+    const frames = flacDeclaredFrames(b);
+    return rate > 0 && frames > 0 ? frames / rate : undefined;
+  }
+  if (format === "mp3") {
+    const at = id3Size(b);
+    if (mpegFrameBytes(b, at) === 0) return undefined;
+    const frames = xingFrameCount(b, at);
+    const version = (b[at + 1] >> 3) & 3;
+    const rate = MPEG_RATES[(b[at + 2] >> 2) & 3] / (version === 3 ? 1 : version === 2 ? 2 : 4);
+    return frames !== undefined ? (frames * (version === 3 ? 1152 : 576)) / rate : undefined;
+  }
+  return undefined;
+}
+
 /** Total sample frames declared in FLAC's STREAMINFO (0 when unknown). */
 export function flacDeclaredFrames(b: Uint8Array): number {
   const at = id3Size(b) + 4 + 4; // "fLaC", block header

@@ -45,6 +45,7 @@ beforeAll(() => {
   const flac = readFileSync(join(dir, "b.flac"));
   writeFileSync(join(dir, "cut.flac"), flac.subarray(0, Math.floor(flac.length / 2)));
   longWav(join(dir, "two-hours.wav"), 7200);
+  execFileSync("sox", ["-n", "-r", "8000", "-c", "1", join(dir, "eleven-minutes.flac"), "trim", "0", "660"]);
   symlinkSync(join(dir, "gone.wav"), join(dir, "dangling.wav"));
   mkdirSync(join(dir, "no-audio"));
   writeFileSync(join(dir, "no-audio", "readme.txt"), "");
@@ -59,7 +60,7 @@ const run = (args: string[]) => spawnSync(script, ["extract", ...args], { cwd: d
 
 describe("a batch with bad files in the middle", () => {
   it("analyses every good file in input order, gives each bad one one line on stderr, and exits 1", () => {
-    const inputs = ["a.wav", "empty.wav", "b.mp3", "notes.txt", "cut.mp3", "c.wav", "cut.flac", "lying.wav", "two-hours.wav", "dangling.wav", "no-audio", "d.wav"];
+    const inputs = ["a.wav", "empty.wav", "b.mp3", "notes.txt", "cut.mp3", "c.wav", "cut.flac", "lying.wav", "two-hours.wav", "eleven-minutes.flac", "dangling.wav", "no-audio", "d.wav"];
     const r = run(["--jobs", "2", "--bpm", "120", ...inputs]);
     expect(r.status).toBe(1);
     expect(r.stdout.match(/^== .*$/gm)).toEqual(["== a.wav", "== b.mp3", "== c.wav", "== d.wav"]);
@@ -71,8 +72,9 @@ describe("a batch with bad files in the middle", () => {
       expect.stringMatching(/^tindle extract: cut\.flac: truncated or damaged file: \d+ of \d+ sample frames decode$/),
       expect.stringMatching(/^tindle extract: lying\.wav: truncated file: data chunk declares \d+ bytes, only 2956 present$/),
       "tindle extract: two-hours.wav: too long: 2:00:00 (the limit is 10 minutes)",
+      "tindle extract: eleven-minutes.flac: too long: 11:00 (the limit is 10 minutes)",
       "tindle extract: dangling.wav: no such file",
-      "tindle extract: 8 of 12 files failed",
+      "tindle extract: 9 of 13 files failed",
     ]);
   });
 
