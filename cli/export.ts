@@ -15,6 +15,7 @@ import { exportFileName } from "../page/src/writers/fileName";
 import {
   EXTRACT_COMMAND,
   hitsCsvOutput,
+  refuseSameOutputName,
   summaryOutput,
   type ExtractCommand,
   type ExtractIo,
@@ -71,8 +72,8 @@ function validateExport(options: ExportOptions, files: readonly string[], io: Ex
   }
   const toDirectory = io.isDirectory(out);
   if (files.length > 1 && !toDirectory) throw new UsageError(`-o ${out}: with several inputs give an existing directory`);
-  if (toDirectory) return;
   const mapId = exportMapId(options, io);
+  if (toDirectory) return refuseSameOutputName(files, (path) => exportFileName(basename(path), mapId), `-o ${out}`);
   const wanted = mapId === GROOVE_FILE_MAP_ID ? ".agr" : ".mid";
   const given = extensionOf(out);
   if ((given === ".mid" || given === ".agr") && given !== wanted) {

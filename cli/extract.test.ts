@@ -94,8 +94,10 @@ describe("tindle extract", () => {
     [["--loud", "x.wav"], /unknown option --loud/],
     [[], /no input files/],
     [["--hits-csv", "one.csv", "x.wav", "y.wav"], /with several inputs give an existing directory or -/],
+    [["--hits-csv", "CSV", "kicks/a.wav", "snares/a.flac"], /kicks\/a\.wav and snares\/a\.flac would both write a\.csv/],
+    [["--json", "--hits-csv", "-", "x.wav"], /--json and --hits-csv - both want stdout/],
   ])("refuses %j with a usage error (exit 2)", async (argv, reason) => {
-    const r = await run(argv);
+    const r = await run(argv.map((a) => (a === "CSV" ? join(dir, "csv") : a)));
     expect(r.code).toBe(2);
     expect(r.err).toMatch(reason);
     expect(r.err).toContain("usage: tindle extract");

@@ -86,8 +86,20 @@ export const hitsCsvOutput: FileOutput = (ctx) => {
 function validateHitsCsv(options: ExtractOptions, files: readonly string[], io: ExtractIo): void {
   const target = options.hitsCsv;
   if (target === "-" && options.json) throw new UsageError("--json and --hits-csv - both want stdout; give --hits-csv a file or directory");
-  if (target !== undefined && target !== "-" && files.length > 1 && !io.isDirectory(target)) {
-    throw new UsageError(`--hits-csv ${target}: with several inputs give an existing directory or -`);
+  if (target === undefined || target === "-") return;
+  const toDirectory = io.isDirectory(target);
+  if (files.length > 1 && !toDirectory) throw new UsageError(`--hits-csv ${target}: with several inputs give an existing directory or -`);
+  if (toDirectory) refuseSameOutputName(files, (path) => `${stemOf(path)}.csv`, `--hits-csv ${target}`);
+}
+
+/** Two inputs that would write the same file into an output folder (kick.wav in two subfolders): a usage error, not a silent overwrite. */
+export function refuseSameOutputName(files: readonly string[], nameOf: (path: string) => string, flag: string): void {
+  const seen = new Map<string, string>();
+  for (const path of files) {
+    const name = nameOf(path);
+    const earlier = seen.get(name);
+    if (earlier !== undefined) throw new UsageError(`${flag}: ${earlier} and ${path} would both write ${name}; analyse them in separate runs`);
+    seen.set(name, path);
   }
 }
 
