@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { makeClip } from "../audio/clip";
-import { renderHits, rockBeat, seededRandom } from "../analysis/testSignals";
-import { chooseLoop, findLoop, scoreLoopCandidates, windowCorrelation, windowMatch } from "./loop";
+import { renderHits, rockBeat, seededRandom, type SynthHit } from "../analysis/testSignals";
+import type { Lane } from "../analysis/types";
+import { chooseLoop, findLoop, findRepeatingLoop, scoreLoopCandidates, windowCorrelation, windowMatch } from "./loop";
 import type { LoopCandidate } from "./types";
 
 // One bar = 1 s = 128 frames at a hop of 1/128 s, so frame counts are exact.
@@ -93,5 +94,69 @@ describe("findLoop", () => {
   });
   it("finds nothing in silence", () => {
     expect(findLoop(makeClip(44100, [new Float32Array(44100 * 10)]), 120)).toBeUndefined();
+  });
+});
+
+type BarHits = readonly (readonly [beat: number, lane: Lane, gain: number])[];
+
+/** A take of `seconds` of a groove whose bar `k` plays `bar(k)`, starting `offsetSec` into it. */
+function grooveTake(bpm: number, seconds: number, offsetSec: number, bar: (k: number) => BarHits) {
+  const beatSec = 60 / bpm;
+  const hits: SynthHit[] = [];
+  for (let k = 0; k * 4 * beatSec < seconds + offsetSec; k++) {
+    for (const [b, lane, gain] of bar(k)) {
+      const timeSec = (4 * k + b) * beatSec - offsetSec;
+      if (timeSec >= 0) hits.push({ timeSec, lane, gain });
+    }
+  }
+  hits.sort((a, b) => a.timeSec - b.timeSec);
+  return makeClip(44100, [renderHits(hits, seconds)]);
+}
+
+const eighthHats: BarHits = Array.from({ length: 8 }, (_, i) => [i / 2, "high", 0.35] as const);
+/** Distance from t to the nearest of offset-shifted multiples of `period`. */
+const offGrid = (t: number, period: number, offsetSec: number) => {
+  const x = (((t + offsetSec) % period) + period) % period;
+  return Math.min(x, period - x);
+};
+
+describe("findLoop's start", () => {
+  it("starts on the kick on one, not on the louder backbeat snares", () => {
+    const bpm = 100;
+    const barSec = 2.4;
+    const bar: BarHits = [...eighthHats, [0, "low", 0.45], [1, "mid", 1], [3, "mid", 1]];
+    const clip = grooveTake(bpm, 30, 1.1, () => bar);
+    const loop = findLoop(clip, bpm)!;
+    expect(loop.score).toBeGreaterThan(0.9);
+    expect(offGrid(loop.startSec, barSec, 1.1)).toBeLessThan(0.03);
+    // The repeat search alone starts on a snare, a beat off the bar line.
+    expect(offGrid(findRepeatingLoop(clip, bpm)!.startSec, barSec, 1.1)).toBeGreaterThan(0.5);
+  });
+
+  it("a fill in every fourth bar: the 4-bar loop ends with the fill", () => {
+    const bpm = 110;
+    const phraseSec = (4 * 4 * 60) / bpm;
+    const groove: BarHits = [...eighthHats, [0, "low", 0.9], [2, "low", 0.9], [1, "mid", 0.8], [3, "mid", 0.8]];
+    const fill: BarHits = [
+      ...groove.filter(([b]) => b < 2),
+      [2, "low", 0.9],
+      ...Array.from({ length: 8 }, (_, i) => [2 + i / 4, "mid", 0.6 + 0.04 * i] as const),
+    ];
+    const offset = 5;
+    const clip = grooveTake(bpm, 40, offset, (k) => (k % 4 === 3 ? fill : groove));
+    const four = findLoop(clip, bpm, {}, [4])!;
+    expect(four.bars).toBe(4);
+    expect(offGrid(four.startSec, phraseSec, offset)).toBeLessThan(0.03);
+    const preferred = findLoop(clip, bpm)!;
+    expect(preferred.bars % 4).toBe(0);
+    expect(offGrid(preferred.startSec, phraseSec, offset)).toBeLessThan(0.03);
+  });
+
+  it("keeps the repeat search's choice where the take shows no downbeat", () => {
+    const bar: BarHits = [...eighthHats, ...[0, 1, 2, 3].map((b) => [b, "low", 0.8] as const)];
+    const clip = grooveTake(120, 20, 0.7, () => bar);
+    const loop = findLoop(clip, 120);
+    expect(loop).toBeDefined();
+    expect(loop).toEqual(findRepeatingLoop(clip, 120));
   });
 });
