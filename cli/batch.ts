@@ -68,6 +68,8 @@ export function workerRunner<T extends ExtractOptions>(entry: string, command: E
           resolve(queue.length > 0 ? worker() : undefined);
         });
       });
-    await Promise.all([here(), ...Array.from({ length: threads - 1 }, worker)]);
+    // Workers first: they come up on their own threads while this one reads its first file.
+    const workers = Array.from({ length: threads - 1 }, worker);
+    await Promise.all([...workers, here()]);
   };
 }
