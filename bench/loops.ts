@@ -1,7 +1,7 @@
 // How well a loop is cut from a DAW take by itself: tempo, loop found, loop start on a true loop
 // start (within 30 ms), bar count a multiple of the true loop's. Prints a table; never fails.
 //
-//   nice -n 10 npx tsx bench/loops.ts [--per-kit 16] [--refs-only]
+//   nice -n 10 npx tsx bench/loops.ts [--per-kit 16] [--seed 2026] [--refs-only] [--verbose]
 //
 // Takes: captures rendered from real recorded kits (see loopsCorpus.ts and loopsSamples.ts),
 // plus the four demo loops and the local service's starter loops tiled into 30 s takes that
@@ -152,7 +152,9 @@ function detail(r: Row): string {
 
 function main(): void {
   const args = process.argv.slice(2);
-  const perKit = Number(args[args.indexOf("--per-kit") + 1]) || 16;
+  const option = (name: string, fallback: number) => (args.includes(name) ? Number(args[args.indexOf(name) + 1]) : fallback);
+  const perKit = option("--per-kit", 16);
+  const seed = option("--seed", 2026);
   const verbose = args.includes("--verbose");
   const cases = referenceCases();
   if (!args.includes("--refs-only")) {
@@ -160,7 +162,7 @@ function main(): void {
       console.log(`The kit takes ${INSTALL_HINT}`);
     } else {
       const kits = new Map<string, Kit>(KIT_NAMES.map((k) => [k, loadKit(k)]));
-      for (const spec of corpusSpecs(KIT_NAMES, perKit)) {
+      for (const spec of corpusSpecs(KIT_NAMES, perKit, seed)) {
         const take = renderTake(spec, kits.get(spec.kit)!);
         const label = `${spec.kit} ${spec.style} ${spec.bpm} ${spec.bars}b ${spec.seconds}s ${spec.afresh ? "afresh" : "same"}${spec.crash ? " crash" : ""}`;
         cases.push({ group: spec.kit, label, clip: take.clip, bpm: spec.bpm, bars: spec.bars, loopStarts: take.loopStarts, barLines: take.barLines });

@@ -23,6 +23,8 @@ const SNAP_SEC = 0.025;
 const START_EVIDENCE = 0.15;
 /** Loop starts scoring within this of the best are equally good downbeats. */
 const SAME_START_SCORE = 0.1;
+/** Loops repeating this much less well than the best still repeat alike. */
+const REPEAT_TIE = 0.02;
 /** A loop moved to the downbeat may repeat this much less well than the repeat search's best. */
 const MAX_SCORE_LOSS = 0.1;
 
@@ -150,6 +152,12 @@ export function findRepeatingLoop(
   return chooseLoop(candidates, barCounts);
 }
 
+export interface DownbeatStart {
+  startSec: number;
+  /** How much the beat looks like the phrase's first downbeat (loopStartScores). */
+  evidence: number;
+}
+
 /**
  * Loop starts on the phrase's downbeat for each bar count, when the take shows where that is
  * (see downbeat.ts): the beats scoring within SAME_START_SCORE of the best beat, where a loop
@@ -163,11 +171,11 @@ export function downbeatStarts(
   durationSec: number,
   barSec: number,
   barCounts: readonly number[],
-): Map<number, number[]> {
+): Map<number, DownbeatStart[]> {
   const beatSec = barSec / 4;
   const grid = beatGrid(onsets, beatSec);
   const { first, beats } = beatFeatures(onsets, sm, hopSec, grid, durationSec);
-  const byBars = new Map<number, number[]>();
+  const byBars = new Map<number, DownbeatStart[]>();
   if (beats.length === 0) return byBars;
   const window = Math.min(SNAP_SEC, OFF_GRID_BEATS * beatSec);
   const beatTime = (j: number) => grid.phase + j * beatSec;
@@ -176,15 +184,28 @@ export function downbeatStarts(
     const scores = loopStartScores(beats, first, bars);
     const best = Math.max(...scores);
     if (best - Math.min(...scores) <= START_EVIDENCE) continue;
-    const starts: number[] = [];
+    const starts: DownbeatStart[] = [];
     for (let j = first; beatTime(j) + bars * barSec <= durationSec + 0.08 * barSec; j++) {
-      if (scores[mod(j, n)] < best - SAME_START_SCORE) continue;
+      const evidence = scores[mod(j, n)];
+      if (evidence < best - SAME_START_SCORE) continue;
       const hit = nearestOnset(onsets, beatTime(j), window);
-      starts.push(Math.max(0, (hit ?? beatTime(j)) - START_LEAD));
+      starts.push({ startSec: Math.max(0, (hit ?? beatTime(j)) - START_LEAD), evidence });
     }
     byBars.set(bars, starts);
   }
   return byBars;
+}
+
+/** Of the loops repeating about as well as the best, the one whose start looks most like the downbeat. */
+function mostLikeDownbeat(candidates: readonly LoopCandidate[], starts: readonly DownbeatStart[]): LoopCandidate | undefined {
+  const best = highest(candidates);
+  if (!best) return undefined;
+  const evidence = new Map(starts.map((s) => [s.startSec, s.evidence]));
+  let chosen = best;
+  for (const c of candidates) {
+    if (c.score >= best.score - REPEAT_TIE && (evidence.get(c.startSec) ?? 0) > (evidence.get(chosen.startSec) ?? 0)) chosen = c;
+  }
+  return chosen;
 }
 
 function nearestOnset(onsets: readonly Onset[], t: number, window: number): number | undefined {
@@ -216,12 +237,12 @@ export function findLoop(
     const own = candidates.filter((c) => c.bars === bars);
     const starts = downbeats.get(bars);
     if (!starts) return own;
-    const onDownbeat = scoreLoopCandidates(sm, fluxHopSec, durationSec, starts, barSec, [bars]);
+    const onDownbeat = scoreLoopCandidates(sm, fluxHopSec, durationSec, starts.map((s) => s.startSec), barSec, [bars]);
     const bestOwn = highest(own);
-    const bestOnDownbeat = highest(onDownbeat);
+    const bestOnDownbeat = mostLikeDownbeat(onDownbeat, starts);
     // No downbeat leaves room for a loop this long: the shorter loops on the downbeat are better.
     if (!bestOnDownbeat) return [];
-    return bestOwn && bestOnDownbeat.score < bestOwn.score - MAX_SCORE_LOSS ? own : onDownbeat;
+    return bestOwn && bestOnDownbeat.score < bestOwn.score - MAX_SCORE_LOSS ? own : [bestOnDownbeat];
   });
   return chooseLoop(placed, barCounts) ?? found;
 }
