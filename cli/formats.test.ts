@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { makeClip, type AudioClip } from "../page/src/audio/clip";
 import { renderHits, rockBeat } from "../page/src/analysis/testSignals";
-import { readAudioFile } from "./audioFile";
+import { AudioFileError, readAudioFile } from "./audioFile";
 import { defaultExtractOptions } from "./options";
 import { extractGroove } from "./pipeline";
 import { encodeWavFile } from "./wavFile";
@@ -96,6 +96,25 @@ describe("decoding every format", () => {
     // LAME's 576-frame encoder delay plus the decoder's 529, which only the header lets a decoder remove.
     expect(lagOf(wav.channels[0], bare.channels[0])).toBe(1105);
   }, 20_000);
+
+  it.each([
+    ["loop.aiff", /^truncated or damaged file: \d+ of 229320 sample frames decode$/],
+    ["loop.flac", /^truncated or damaged file: \d+ of 229320 sample frames decode$/],
+    ["loop.ogg", /^truncated file: the last Ogg page is cut$/],
+    ["loop.mp3", /^truncated file: \d+ of \d+ bytes of MPEG frames present$/],
+    ["bare.mp3", /^truncated file: the last MPEG frame is cut \(\d+ of \d+ bytes\)$/],
+    ["loop.m4a", /^cannot decode M4A: /],
+  ])("refuses %s cut in half with one clear reason", async (name, reason) => {
+    const bytes = readFileSync(join(dir, name));
+    const cut = join(dir, `cut-${name}`);
+    writeFileSync(cut, bytes.subarray(0, Math.floor(bytes.length / 2) + 7));
+    const error = await readAudioFile(cut).then(
+      () => undefined,
+      (e: unknown) => e,
+    );
+    expect(error).toBeInstanceOf(AudioFileError);
+    expect((error as Error).message).toMatch(reason);
+  });
 
   it("reads a file by its bytes, whatever its name says", async () => {
     const misnamed = join(dir, "really-flac.wav");
