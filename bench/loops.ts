@@ -174,7 +174,13 @@ function main(): void {
   const groups = [...new Set(rows.map((r) => r.c.group))];
   const kitRows = rows.filter((r) => r.c.group !== "demo loops" && r.c.group !== "starter loops");
   for (const g of groups) for (const line of summary(g, rows.filter((r) => r.c.group === g))) console.log(line);
-  if (kitRows.length > 0) for (const line of summary("all kit takes", kitRows)) console.log(line);
+  if (kitRows.length > 0) {
+    for (const line of summary("all kit takes", kitRows)) console.log(line);
+    // estimateTempo sometimes hears a dotted figure as the beat (4/3 or 3/4 off); refineTempo
+    // stays near the estimate, so those takes fail whatever the loop search does.
+    const tempoHeard = kitRows.filter((r) => Math.abs(r.estimateErr) < 5);
+    for (const line of summary("kit, tempo heard", tempoHeard)) console.log(line);
+  }
   void RATE;
 }
 
