@@ -19,7 +19,7 @@ const START_LEAD = 0.005;
 const OFF_GRID_BEATS = 0.12;
 /** A loop on the beat grid starts at the hit this close to the beat, else at the beat. */
 const SNAP_SEC = 0.025;
-/** The downbeat must score this much better than the repeat search's start to move the loop. */
+/** The best loop start must score this much above the worst for the take to show a downbeat. */
 const START_EVIDENCE = 0.15;
 /** Loop starts scoring within this of the best are equally good downbeats. */
 const SAME_START_SCORE = 0.1;
@@ -136,6 +136,26 @@ export function chooseLoop(candidates: readonly LoopCandidate[], barCounts: read
   return best.score > MIN_SCORE ? best : undefined;
 }
 
+interface RepeatSearch {
+  onsets: Onset[];
+  sm: Float64Array;
+  hopSec: number;
+  durationSec: number;
+  barSec: number;
+  candidates: LoopCandidate[];
+}
+
+/** Detection, the smoothed flux and the loud-hit candidates of every bar count; nothing without hits. */
+function repeatSearch(clip: AudioClip, bpm: number, options: DetectOptions, barCounts: readonly number[]): RepeatSearch | undefined {
+  const { onsets, flux, fluxHopSec } = detectOnsets(clip, options);
+  if (onsets.length === 0) return undefined;
+  const barSec = (60 / bpm) * 4;
+  const durationSec = clip.length / clip.sampleRate;
+  const sm = smoothFiveFloat64(flux);
+  const candidates = scoreLoopCandidates(sm, fluxHopSec, durationSec, candidateStarts(onsets), barSec, barCounts);
+  return { onsets, sm, hopSec: fluxHopSec, durationSec, barSec, candidates };
+}
+
 /** The loop that repeats best, started on a loud hit, without looking for the bar's downbeat. */
 export function findRepeatingLoop(
   clip: AudioClip,
@@ -143,13 +163,8 @@ export function findRepeatingLoop(
   options: DetectOptions = {},
   barCounts: readonly number[] = DEFAULT_BAR_COUNTS,
 ): LoopCandidate | undefined {
-  const { onsets, flux, fluxHopSec } = detectOnsets(clip, options);
-  if (onsets.length === 0) return undefined;
-  const barSec = (60 / bpm) * 4;
-  const durationSec = clip.length / clip.sampleRate;
-  const sm = smoothFiveFloat64(flux);
-  const candidates = scoreLoopCandidates(sm, fluxHopSec, durationSec, candidateStarts(onsets), barSec, barCounts);
-  return chooseLoop(candidates, barCounts);
+  const search = repeatSearch(clip, bpm, options, barCounts);
+  return search && chooseLoop(search.candidates, barCounts);
 }
 
 export interface DownbeatStart {
@@ -161,8 +176,8 @@ export interface DownbeatStart {
 /**
  * Loop starts on the phrase's downbeat for each bar count, when the take shows where that is
  * (see downbeat.ts): the beats scoring within SAME_START_SCORE of the best beat, where a loop
- * of that many bars fits. A bar count whose beats all score alike (no evidence) is left out,
- * and so is one where none of those beats fits.
+ * of that many bars fits (none, when none leaves room). A bar count whose beats all score alike
+ * (no evidence) is left out.
  */
 export function downbeatStarts(
   onsets: readonly Onset[],
@@ -216,33 +231,32 @@ function nearestOnset(onsets: readonly Onset[], t: number, window: number): numb
   return best;
 }
 
+/**
+ * The loop of the repeat search, with each bar count's loops started on the downbeat where the
+ * take shows it (and a loop from there repeats about as well as that count's best). A bar count
+ * for which no downbeat leaves room gives way to the shorter ones; without any evidence of the
+ * downbeat the repeat search's choice stands.
+ */
 export function findLoop(
   clip: AudioClip,
   bpm: number,
   options: DetectOptions = {},
   barCounts: readonly number[] = DEFAULT_BAR_COUNTS,
 ): LoopCandidate | undefined {
-  const { onsets, flux, fluxHopSec } = detectOnsets(clip, options);
-  if (onsets.length === 0) return undefined;
-  const barSec = (60 / bpm) * 4;
-  const durationSec = clip.length / clip.sampleRate;
-  const sm = smoothFiveFloat64(flux);
-  const candidates = scoreLoopCandidates(sm, fluxHopSec, durationSec, candidateStarts(onsets), barSec, barCounts);
-  const found = chooseLoop(candidates, barCounts);
-  if (!found) return undefined;
-  // Each bar count's loops start on the downbeat where the take shows it and a loop from there
-  // repeats about as well as the repeat search's best of that count.
-  const downbeats = downbeatStarts(onsets, sm, fluxHopSec, durationSec, barSec, barCounts);
+  const search = repeatSearch(clip, bpm, options, barCounts);
+  const found = search && chooseLoop(search.candidates, barCounts);
+  if (!search || !found) return undefined;
+  const { onsets, sm, hopSec, durationSec, barSec, candidates } = search;
+  const downbeats = downbeatStarts(onsets, sm, hopSec, durationSec, barSec, barCounts);
   const placed = barCounts.flatMap((bars) => {
     const own = candidates.filter((c) => c.bars === bars);
     const starts = downbeats.get(bars);
     if (!starts) return own;
-    const onDownbeat = scoreLoopCandidates(sm, fluxHopSec, durationSec, starts.map((s) => s.startSec), barSec, [bars]);
+    const onDownbeat = scoreLoopCandidates(sm, hopSec, durationSec, starts.map((s) => s.startSec), barSec, [bars]);
+    const chosen = mostLikeDownbeat(onDownbeat, starts);
+    if (!chosen) return [];
     const bestOwn = highest(own);
-    const bestOnDownbeat = mostLikeDownbeat(onDownbeat, starts);
-    // No downbeat leaves room for a loop this long: the shorter loops on the downbeat are better.
-    if (!bestOnDownbeat) return [];
-    return bestOwn && bestOnDownbeat.score < bestOwn.score - MAX_SCORE_LOSS ? own : [bestOnDownbeat];
+    return bestOwn && chosen.score < bestOwn.score - MAX_SCORE_LOSS ? own : [chosen];
   });
   return chooseLoop(placed, barCounts) ?? found;
 }
