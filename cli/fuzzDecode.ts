@@ -1,6 +1,7 @@
 // Mutation fuzzer of the whole read path (readAudioFile: format sniffing, the WAV reader, the
 // WebAssembly decoders and the length checks) over damaged copies of the given audio files.
-// Every file must decode or be refused with an AudioFileError; anything else is a finding.
+// Every file must decode or be refused with an AudioFileError or WavFormatError; anything else
+// (a TypeError, a RangeError, a decoder's own exception, a hang) is a finding.
 // Usage: nice -n 19 npx tsx cli/fuzzDecode.ts SECONDS FILE [FILE ...]
 
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -8,6 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { seededRandom } from "../page/src/analysis/testSignals";
 import { AudioFileError, readAudioFile } from "./audioFile";
+import { WavFormatError } from "./wavFile";
 
 const [secondsArg, ...paths] = process.argv.slice(2);
 const seeds = paths.map((p) => readFileSync(p));
@@ -32,8 +34,8 @@ try {
       await readAudioFile(file);
       decoded++;
     } catch (e) {
-      if (!(e instanceof AudioFileError)) {
-        const key = `${(e as Error).name}: ${(e as Error).message}`.slice(0, 160);
+      if (!(e instanceof AudioFileError || e instanceof WavFormatError)) {
+        const key = `${(e as Error).name}: ${(e as Error).message}`.replace(/\d+/g, "N").slice(0, 160);
         if (!findings.has(key)) console.log(`finding: ${key}`);
         findings.set(key, (findings.get(key) ?? 0) + 1);
       }
