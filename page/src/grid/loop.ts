@@ -202,7 +202,8 @@ export function downbeatStarts(
     const starts: DownbeatStart[] = [];
     for (let j = first; beatTime(j) + bars * barSec <= durationSec + 0.08 * barSec; j++) {
       const evidence = scores[mod(j, n)];
-      if (evidence < best - SAME_START_SCORE) continue;
+      // A downbeat at the take's very start may have lost its attack.
+      if (evidence < best - SAME_START_SCORE || beatTime(j) < START_LEAD) continue;
       const hit = nearestOnset(onsets, beatTime(j), window);
       starts.push({ startSec: Math.max(0, (hit ?? beatTime(j)) - START_LEAD), evidence });
     }
