@@ -7,6 +7,6 @@ export { fitGrid, placeOnGrid, swingPercent, deviationStats, grooveSteps, search
 export { findLoop, DEFAULT_BAR_COUNTS } from "./loop";
 export { cutLoop, DEFAULT_SEAM_SEC } from "./cut";
 export { summarizeWaveform } from "./waveform";
-export { refineTempo } from "./tempoRefine";
+export { refineTempo, estimateRefinedTempo } from "./tempoRefine";
 export { findRepeatingLoop } from "./loop";
 export { beatGrid, loopStartScores } from "./downbeat";

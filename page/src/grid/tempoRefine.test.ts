@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { makeClip } from "../audio/clip";
 import { renderHits, rockBeat, seededRandom, type SynthHit } from "../analysis/testSignals";
 import { estimateTempo } from "./tempo";
-import { refineTempo } from "./tempoRefine";
+import { estimateRefinedTempo, refineTempo } from "./tempoRefine";
 
 /** A rock beat of `seconds`, each hit up to ±jitterMs off the grid. */
 function take(bpm: number, seconds: number, jitterMs = 0) {
@@ -27,6 +27,7 @@ describe("refineTempo", () => {
     const refined = refineTempo(clip, estimate);
     expect(relErr(refined, bpm)).toBeLessThan(0.0005);
     expect(Number(refined.toFixed(2))).toBe(refined);
+    expect(estimateRefinedTempo(clip)).toBe(refined);
   });
 
   it("an estimate 3 % off is pulled to the tempo, but not across an octave", () => {
@@ -41,5 +42,6 @@ describe("refineTempo", () => {
     expect(refineTempo(three, 118.3)).toBe(118.3);
     expect(refineTempo(makeClip(44100, [new Float32Array(44100 * 4)]), 120)).toBe(120);
     expect(refineTempo(take(124, 10), 0)).toBe(0);
+    expect(estimateRefinedTempo(makeClip(44100, [new Float32Array(44100 * 4)]))).toBeUndefined();
   });
 });

@@ -7,6 +7,7 @@ import type { AudioClip } from "../audio/clip";
 import { onsetFluxMono } from "../analysis/detect";
 import { mixToMono } from "../analysis/filters";
 import { roundHalfUp } from "../analysis/round";
+import { bestTempoLag, bpmFromLag } from "./tempo";
 
 /** The estimate may be this far (relative) from the tempo. */
 const SEARCH_SPAN = 0.05;
@@ -78,6 +79,20 @@ function bestOnGrid(peaks: readonly FluxPeak[], estimate: number, from: number, 
 export function refineTempo(clip: AudioClip, estimate: number): number {
   if (!(estimate > 0)) return estimate;
   const { flux, fluxHopSec } = onsetFluxMono(mixToMono(clip), clip.sampleRate);
+  return refineFromFlux(flux, fluxHopSec, estimate);
+}
+
+/**
+ * estimateTempo made precise: the same estimate (nothing for clips too short or silent), then
+ * refineTempo, from one pass over the clip.
+ */
+export function estimateRefinedTempo(clip: AudioClip): number | undefined {
+  const { flux, fluxHopSec } = onsetFluxMono(mixToMono(clip), clip.sampleRate);
+  const lag = bestTempoLag(flux, fluxHopSec);
+  return lag === undefined ? undefined : refineFromFlux(flux, fluxHopSec, bpmFromLag(lag, fluxHopSec));
+}
+
+function refineFromFlux(flux: ArrayLike<number>, fluxHopSec: number, estimate: number): number {
   const peaks = fluxPeaks(flux, fluxHopSec);
   if (peaks.length < MIN_PEAKS) return estimate;
   const coarse = bestOnGrid(peaks, estimate, -SEARCH_SPAN, SEARCH_SPAN, COARSE_STEP);
