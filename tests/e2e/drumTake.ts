@@ -28,15 +28,15 @@ export interface DrumTake {
 let renders: RenderedPattern[] | undefined;
 
 /** Renders (once per process, under dir) and writes the take to dir/name.wav. */
-export function writeDrumTake(dir: string, name: string, spec: DrumTakeSpec): DrumTake {
+export function writeDrumTake(dir: string, name: string, plan: DrumTakeSpec): DrumTake {
   renders ??= renderPatterns(join(dir, "patterns")).rendered;
-  const rendered = renders.find((r) => r.pattern.name === spec.pattern);
-  if (!rendered) throw new Error(`no drum pattern "${spec.pattern}"`);
+  const rendered = renders.find((r) => r.pattern.name === plan.pattern);
+  if (!rendered) throw new Error(`no drum pattern "${plan.pattern}"`);
   const { clip, bpm } = rendered;
   const barFrames = Math.round(((4 * 60) / bpm) * clip.sampleRate);
-  const loopFrames = spec.loopBars * barFrames;
-  const offset = Math.round(spec.startBar * barFrames);
-  const frames = Math.round(spec.loops * loopFrames);
+  const loopFrames = plan.loopBars * barFrames;
+  const offset = Math.round(plan.startBar * barFrames);
+  const frames = Math.round(plan.loops * loopFrames);
   const channels = clip.channels.map((loop) => Float32Array.from({ length: frames }, (_, i) => loop[(offset + i) % loopFrames]));
   const path = join(dir, `${name}.wav`);
   writeFileSync(path, clipToWav(makeClip(clip.sampleRate, channels)));

@@ -67,7 +67,7 @@ describe("decodeAudio", () => {
     expect(closed).toBe(1);
   });
 
-  it("gives up on a decoder that never answers and retries once on the device decoder", async () => {
+  it("gives up on a decoder that never answers and tries the device decoder once", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     const never = () => context(() => new Promise<AudioBuffer>(() => {}));
     const answered = await decodeAudio(new ArrayBuffer(4), { offline: never, device: () => context(async () => fakeBuffer(48000, [[0.3]])) }, 20);
