@@ -22,7 +22,7 @@ import type { LoopCandidate } from "../page/src/grid/types.ts";
 import { STARTER_LOOPS } from "../service/catalogue/starter-loops.ts";
 import { DEMO_LOOPS } from "../tools/media/demoLoops.ts";
 import { corpusSpecs, renderTake } from "./loopsCorpus.ts";
-import { INSTALL_HINT, KIT_NAMES, kitsAvailable, loadKit, RATE, type Kit } from "./loopsSamples.ts";
+import { INSTALL_HINT, KIT_NAMES, kitsAvailable, loadKit, type Kit } from "./loopsSamples.ts";
 
 const START_TOLERANCE_SEC = 0.03;
 const REF_TAKE_SEC = 30;
@@ -35,11 +35,6 @@ interface Case {
   bars: number;
   loopStarts: number[];
   barLines: number[];
-}
-
-interface Outcome {
-  tempoErrPct: number;
-  loop?: LoopCandidate;
 }
 
 interface Row {
@@ -181,7 +176,6 @@ function main(): void {
     const tempoHeard = kitRows.filter((r) => Math.abs(r.estimateErr) < 5);
     for (const line of summary("kit, tempo heard", tempoHeard)) console.log(line);
   }
-  void RATE;
 }
 
 main();
