@@ -157,10 +157,10 @@ function main(): void {
       console.log(`The kit takes ${INSTALL_HINT}`);
     } else {
       const kits = new Map<string, Kit>(KIT_NAMES.map((k) => [k, loadKit(k)]));
-      for (const spec of corpusSpecs(KIT_NAMES, perKit, seed)) {
-        const take = renderTake(spec, kits.get(spec.kit)!);
-        const label = `${spec.kit} ${spec.style} ${spec.bpm} ${spec.bars}b ${spec.seconds}s ${spec.afresh ? "afresh" : "same"}${spec.crash ? " crash" : ""}`;
-        cases.push({ group: spec.kit, label, clip: take.clip, bpm: spec.bpm, bars: spec.bars, loopStarts: take.loopStarts, barLines: take.barLines });
+      for (const plan of corpusSpecs(KIT_NAMES, perKit, seed)) {
+        const take = renderTake(plan, kits.get(plan.kit)!);
+        const label = `${plan.kit} ${plan.style} ${plan.bpm} ${plan.bars}b ${plan.seconds}s ${plan.afresh ? "afresh" : "same"}${plan.crash ? " crash" : ""}`;
+        cases.push({ group: plan.kit, label, clip: take.clip, bpm: plan.bpm, bars: plan.bars, loopStarts: take.loopStarts, barLines: take.barLines });
       }
     }
   }

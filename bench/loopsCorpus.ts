@@ -30,7 +30,7 @@ export interface TakeSpec {
 }
 
 export interface Take {
-  spec: TakeSpec;
+  plan: TakeSpec;
   clip: AudioClip;
   /** Times in the take where the loop begins. */
   loopStarts: number[];
@@ -94,13 +94,13 @@ function grooveBar(style: Style, bar: number): Hit[] {
 const FILL_VOICES: Voice[] = ["snare", "snare", "tomHi", "tomHi", "tomMid", "tomMid", "tomLow", "tomLow"];
 
 /** The loop: groove bars, the last bar's end replaced by a fill, and maybe a crash on one. */
-function loopHits(spec: TakeSpec, rnd: () => number): Hit[] {
+function loopHits(plan: TakeSpec, rnd: () => number): Hit[] {
   const hits: Hit[] = [];
   // A 1-bar loop fills its last beat; longer loops their last half or whole bar.
-  const fillBeats = spec.bars === 1 ? 1 : rnd() < 0.5 ? 2 : 4;
-  const fillFrom = spec.bars * 4 - fillBeats;
-  for (let bar = 0; bar < spec.bars; bar++) {
-    for (const hit of grooveBar(spec.style, bar)) {
+  const fillBeats = plan.bars === 1 ? 1 : rnd() < 0.5 ? 2 : 4;
+  const fillFrom = plan.bars * 4 - fillBeats;
+  for (let bar = 0; bar < plan.bars; bar++) {
+    for (const hit of grooveBar(plan.style, bar)) {
       const beat = bar * 4 + hit.beat;
       if (beat >= fillFrom && hit.voice !== "kick") continue;
       if (beat >= fillFrom && beat > fillFrom) continue;
@@ -112,7 +112,7 @@ function loopHits(spec: TakeSpec, rnd: () => number): Hit[] {
     const voice = fillBeats === 1 ? "snare" : FILL_VOICES[Math.floor((s / steps) * FILL_VOICES.length)];
     hits.push({ beat: fillFrom + s / 4, voice, vel: 90 + Math.round(25 * (s / steps)) });
   }
-  if (spec.crash) {
+  if (plan.crash) {
     const at = hits.findIndex((x) => x.beat === 0 && x.voice === "hat");
     if (at >= 0) hits.splice(at, 1);
     hits.push({ beat: 0, voice: "crash", vel: 112 });
@@ -120,17 +120,17 @@ function loopHits(spec: TakeSpec, rnd: () => number): Hit[] {
   return hits;
 }
 
-export function renderTake(spec: TakeSpec, kit: Kit): Take {
-  const rnd = seededRandom(spec.seed);
-  const beatSec = 60 / spec.bpm;
-  const loopSec = spec.bars * 4 * beatSec;
-  const offset = spec.phase * loopSec;
-  const out = new Float32Array(Math.round(spec.seconds * RATE));
-  const base = loopHits(spec, rnd);
+export function renderTake(plan: TakeSpec, kit: Kit): Take {
+  const rnd = seededRandom(plan.seed);
+  const beatSec = 60 / plan.bpm;
+  const loopSec = plan.bars * 4 * beatSec;
+  const offset = plan.phase * loopSec;
+  const out = new Float32Array(Math.round(plan.seconds * RATE));
+  const base = loopHits(plan, rnd);
   const fixed = base.map((x) => ({ ...x, vel: x.vel + (rnd() - 0.5) * 10, dt: (rnd() - 0.5) * 0.006 }));
-  const loops = Math.ceil((spec.seconds + offset) / loopSec) + 1;
+  const loops = Math.ceil((plan.seconds + offset) / loopSec) + 1;
   for (let k = 0; k < loops; k++) {
-    const played = spec.afresh
+    const played = plan.afresh
       ? base
           .filter((x) => x.vel > 60 || rnd() > 0.15)
           .map((x) => ({ ...x, vel: x.vel + (rnd() - 0.5) * 26, dt: (rnd() - 0.5) * 0.016 }))
@@ -149,10 +149,10 @@ export function renderTake(spec: TakeSpec, kit: Kit): Take {
   if (peak > 0) for (let i = 0; i < out.length; i++) out[i] *= 0.9 / peak;
   const loopStarts: number[] = [];
   const barLines: number[] = [];
-  for (let t = loopSec - offset; t < spec.seconds; t += loopSec) loopStarts.push(t);
-  for (let t = -offset; t < spec.seconds; t += 4 * beatSec) if (t >= 0) barLines.push(t);
+  for (let t = loopSec - offset; t < plan.seconds; t += loopSec) loopStarts.push(t);
+  for (let t = -offset; t < plan.seconds; t += 4 * beatSec) if (t >= 0) barLines.push(t);
   if (offset === 0) loopStarts.unshift(0);
-  return { spec, clip: makeClip(RATE, [out]), loopStarts, barLines };
+  return { plan, clip: makeClip(RATE, [out]), loopStarts, barLines };
 }
 
 /** The corpus plan: every kit, every bar count, a spread of tempi, styles, phases and lengths. */

@@ -6,7 +6,7 @@ import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "preact/
 import { decodeAudio } from "../audio/decode";
 import { clipDurationSec } from "../audio/clip";
 import { laneMapFor } from "../drummaps/drumMaps";
-import { analyzeGroove, cutLoop, estimateTempo } from "../grid";
+import { analyzeGroove, cutLoop, estimateRefinedTempo } from "../grid";
 import { initialModel, type GrooveModel } from "../groove";
 import type { GestureToken } from "../groove/history";
 import type { ExtractorSlotProps } from "../shell/slots";
@@ -39,7 +39,7 @@ function createStore(props: { current: ExtractorSlotProps }): ExtractorStore {
       analyzeInBackground: startBackgroundAnalysis((message, error) => console.error(message, error)),
       cutLoop: (clip, a, b) => cutLoop(clip, a, b),
       decodeAudio: (bytes) => decodeAudio(bytes),
-      estimateTempo: (clip) => estimateTempo(clip),
+      estimateTempo: (clip) => estimateRefinedTempo(clip),
       storeMapId: (mapId) => writeItem(storage, STORAGE_KEYS.map, mapId),
       logError: (message, error) => console.error(message, error),
     },

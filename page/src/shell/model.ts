@@ -3,7 +3,7 @@
 
 import type { AudioClip } from "../audio/clip.ts";
 import { decodeAudio } from "../audio/decode.ts";
-import { cutLoop, estimateTempo, findLoop } from "../grid/index.ts";
+import { cutLoop, estimateRefinedTempo, findLoop } from "../grid/index.ts";
 import type { Bridge } from "../bridge/juce.ts";
 import { INITIAL_STATUS, type RestorePayload, type StatusRecord, type StretchResultPayload } from "../bridge/messages.ts";
 import { DEMO_LOOPS, fetchStarterList, findStarterLoop, type StarterLoop } from "../sources/starterLoops.ts";
@@ -66,7 +66,7 @@ function mark(step: string): void {
 }
 
 const PAGE_LOOP_TOOLS: LoopTools = {
-  estimateTempo: (clip) => estimateTempo(clip),
+  estimateTempo: (clip) => estimateRefinedTempo(clip),
   findLoop: (clip, bpm, barCounts) => findLoop(clip, bpm, {}, barCounts),
   cutLoop: (clip, start, end) => cutLoop(clip, start, end),
 };
