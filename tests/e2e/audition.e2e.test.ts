@@ -285,7 +285,8 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
       (v) => v.state === "analysed" && v.name.includes("tone-loop"),
       "the dropped tone loop analysed",
     );
-    expect(app.reports.some((r) => r.seq >= marked && r.op === "toNative" && r.payload.type === "sourceAudio")).toBe(true);
+    // The source audio goes out after the panels are drawn, encoded in slices.
+    await app.waitFor((r) => r.seq >= marked && r.op === "toNative" && r.payload.type === "sourceAudio", 20_000, marked);
 
     const field = "input[data-control=audition-tempo], [data-control=audition-tempo] input";
     const loopTempo = await pageValue<number>(

@@ -100,7 +100,10 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("the Ostrel Library in
     const listen = localListenAddress(builtInBase);
     let own: Server | undefined;
     if (listen && !(await fetch(new URL("releases", builtInBase)).then((r) => r.ok, () => false))) {
-      own = createCatalogueServer(await loadCatalogue(join(repoRoot, "build/service-data")));
+      // The catalogue this run's own service serves (scripts/service.sh keeps it per port).
+      const runBase = process.env.TINDLE_SERVICE_BASE ? configuredServiceBase(process.env) : builtInBase;
+      const dataDir = runBase === builtInBase ? "build/service-data" : `build/service-data-${new URL(runBase).port || 80}`;
+      own = createCatalogueServer(await loadCatalogue(join(repoRoot, dataDir)));
       await new Promise<void>((done) => own!.listen(listen.port, listen.host, done));
     }
     try {
