@@ -4,7 +4,7 @@
 
 import { closeSync, fstatSync, openSync, readSync } from "node:fs";
 import { makeClip, type AudioClip } from "../page/src/audio/clip";
-import { declaredDurationSec, FORMAT_NAMES, SUPPORTED_FORMATS, sniffFormat, truncationOf, type AudioFormat } from "./audioFormat";
+import { declaredDurationSec, FORMAT_NAMES, mp4Damage, SUPPORTED_FORMATS, sniffFormat, truncationOf, type AudioFormat } from "./audioFormat";
 import { checkWavHeader, parseWavFile } from "./wavFile";
 
 /** Longest input analysed: a long take or a whole song fits, a DJ set does not. */
@@ -80,6 +80,8 @@ function decoderFor(format: AudioFormat, bytes: Uint8Array): DecoderName {
 
 async function decodeCompressed(format: AudioFormat, bytes: Uint8Array): Promise<AudioClip> {
   const name = FORMAT_NAMES[format];
+  const damage = format === "m4a" ? mp4Damage(bytes) : undefined;
+  if (damage) throw new AudioFileError(damage);
   const declared = declaredDurationSec(format, bytes);
   if (declared !== undefined && declared > MAX_SOURCE_SEC) throw tooLong(declared);
   const pieces: Float32Array[][] = [];

@@ -189,3 +189,71 @@ export function truncationOf(format: AudioFormat, bytes: Uint8Array, framesDecod
       return undefined;
   }
 }
+
+// MP4 boxes whose children are boxes, and tables whose entry count sets a decoder's loop: a count
+// larger than its box can hold (a damaged file) would have the decoder count to four billion.
+const MP4_CONTAINERS = new Set(["moov", "trak", "mdia", "minf", "stbl", "edts", "moof", "traf", "mvex"]);
+
+/** Bytes per entry of a table box, from its version and flags; undefined for boxes that are not tables. */
+function mp4EntryBytes(type: string, version: number, flags: number): number | undefined {
+  switch (type) {
+    case "elst":
+      return version === 1 ? 20 : 12;
+    case "stts":
+    case "ctts":
+    case "co64":
+      return 8;
+    case "stsc":
+      return 12;
+    case "stco":
+      return 4;
+    case "trun":
+      return 4 * [0x100, 0x200, 0x400, 0x800].filter((bit) => flags & bit).length;
+    default:
+      return undefined;
+  }
+}
+
+/** What is wrong with an MP4 file's box structure, as far as the decoders rely on it, or undefined. */
+export function mp4Damage(b: Uint8Array): string | undefined {
+  const view = new DataView(b.buffer, b.byteOffset, b.byteLength);
+  const walk = (from: number, to: number, depth: number): string | undefined => {
+    for (let at = from; at + 8 <= to; ) {
+      let size = view.getUint32(at);
+      const type = ascii(b, at + 4, 4);
+      let header = 8;
+      if (size === 1) {
+        if (at + 16 > to) return `damaged file: the "${type}" box is cut`;
+        size = view.getUint32(at + 8) * 2 ** 32 + view.getUint32(at + 12);
+        header = 16;
+      } else if (size === 0) {
+        size = to - at;
+      }
+      if (size < header) return `damaged file: a "${type}" box of ${size} bytes`;
+      const end = at + size;
+      // The last top-level box may run past the end (a cut "mdat"); inside a container nothing may.
+      if (end > to && depth > 0) return `damaged file: the "${type}" box runs past its parent`;
+      const bodyEnd = Math.min(end, to);
+      if (MP4_CONTAINERS.has(type)) {
+        const inner = walk(at + header, bodyEnd, depth + 1);
+        if (inner) return inner;
+      } else if (type === "stsz" && at + header + 12 <= bodyEnd) {
+        const sampleSize = view.getUint32(at + header + 4);
+        const count = view.getUint32(at + header + 8);
+        if (sampleSize === 0 && count * 4 > bodyEnd - (at + header + 12)) return `damaged file: the "stsz" box lists ${count} samples in ${size} bytes`;
+      } else if (at + header + 8 <= bodyEnd) {
+        const fullBox = view.getUint32(at + header);
+        const entryBytes = mp4EntryBytes(type, fullBox >>> 24, fullBox & 0xffffff);
+        if (entryBytes !== undefined) {
+          const count = view.getUint32(at + header + 4);
+          // A track run may carry a data offset and first-sample flags before its entries.
+          const extra = type === "trun" ? ((fullBox & 1) + ((fullBox >> 2) & 1)) * 4 : 0;
+          if (count * entryBytes > bodyEnd - (at + header + 8 + extra)) return `damaged file: the "${type}" box lists ${count} entries in ${size} bytes`;
+        }
+      }
+      at = end;
+    }
+    return undefined;
+  };
+  return walk(0, b.length, 0);
+}

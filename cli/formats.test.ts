@@ -116,6 +116,16 @@ describe("decoding every format", () => {
     expect((error as Error).message).toMatch(reason);
   });
 
+  it("refuses an M4A whose sample table claims more entries than it holds, instead of counting to them", async () => {
+    // A fuzzed file like this one kept the AAC decoder busy for good.
+    const bytes = readFileSync(join(dir, "loop.m4a"));
+    const stts = Buffer.from(bytes).indexOf("stts");
+    expect(stts).toBeGreaterThan(0);
+    new DataView(bytes.buffer, bytes.byteOffset).setUint32(stts + 8, 0xde000002);
+    writeFileSync(join(dir, "damaged.m4a"), bytes);
+    await expect(readAudioFile(join(dir, "damaged.m4a"))).rejects.toThrow(/^damaged file: the "stts" box lists 3724541954 entries in \d+ bytes$/);
+  });
+
   it("reads a file by its bytes, whatever its name says", async () => {
     const misnamed = join(dir, "really-flac.wav");
     writeFileSync(misnamed, readFileSync(join(dir, "loop.flac")));

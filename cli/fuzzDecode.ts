@@ -1,7 +1,8 @@
 // Mutation fuzzer of the whole read path (readAudioFile: format sniffing, the WAV reader, the
 // WebAssembly decoders and the length checks) over damaged copies of the given audio files.
 // Every file must decode or be refused with an AudioFileError or WavFormatError; anything else
-// (a TypeError, a RangeError, a decoder's own exception, a hang) is a finding.
+// (a TypeError, a RangeError, a decoder's own exception, a hang) is a finding. A decoder stuck in a
+// loop stops the run itself: a run that does not end on time has hung on the file it names at start.
 // Usage: nice -n 19 npx tsx cli/fuzzDecode.ts SECONDS FILE [FILE ...]
 
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -18,6 +19,7 @@ const random = seededRandom(11);
 const int = (n: number) => Math.floor(random() * n);
 const dir = mkdtempSync(join(tmpdir(), "tindle-fuzz-decode-"));
 const file = join(dir, "input");
+console.log(`decode fuzz: current input at ${file}`);
 const findings = new Map<string, number>();
 let runs = 0;
 let decoded = 0;
