@@ -89,6 +89,23 @@ describe("a batch with bad files in the middle", () => {
     expect(r.stderr).toBe("tindle extract: notes.txt: not an audio file (reads WAV, AIFF, FLAC, MP3, Ogg Vorbis, M4A/AAC)\ntindle extract: 1 of 3 files failed\n");
   });
 
+  it("gives up a file a worker is stuck on, starts a fresh worker, and finishes the batch", () => {
+    // A limit no decode can meet stands in for a decoder stuck in a loop.
+    const r = spawnSync(script, ["extract", "--jobs", "2", "--bpm", "120", "a.wav", "b.mp3", "c.wav", "b.flac", "d.wav"], {
+      cwd: dir,
+      encoding: "utf8",
+      timeout: 60_000,
+      env: { ...process.env, TINDLE_FILE_TIME_LIMIT_MS: "1" },
+    });
+    expect(r.status).toBe(1);
+    expect(r.stdout.match(/^== .*$/gm)).toEqual(["== a.wav", "== c.wav", "== d.wav"]);
+    expect(r.stderr.trimEnd().split("\n")).toEqual([
+      "tindle extract: b.mp3: given up after 0.001 s (a decoder stuck on a damaged file?)",
+      "tindle extract: b.flac: given up after 0.001 s (a decoder stuck on a damaged file?)",
+      "tindle extract: 2 of 5 files failed",
+    ]);
+  });
+
   it("stops quietly when the reader of stdout goes away", () => {
     const r = spawnSync("bash", ["-c", `${script} extract --jobs 2 --json a.wav b.wav c.wav d.wav | head -c 10`], { cwd: dir, encoding: "utf8", timeout: 60_000 });
     expect(r.stdout).toBe('{"file":"a');
