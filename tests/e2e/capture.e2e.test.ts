@@ -142,7 +142,12 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("capturing the track i
       10_000,
       mark,
     );
-    expect(readMidi(Buffer.from(exported.payload.base64, "base64")).events.filter((e) => e.type === "noteOn").length).toBeGreaterThan(0);
+    const midi = readMidi(Buffer.from(exported.payload.base64, "base64"));
+    const notes = midi.events.filter((e) => e.type === "noteOn");
+    expect(notes.length).toBeGreaterThan(0);
+    // Cut on the one: the loop (and so the DAW's bar line) starts with the groove's downbeat kick.
+    const kicksAtStart = notes.filter((e) => e.note === 36 && e.tick <= (midi.ticksPerBeat ?? 0) / 8);
+    expect(kicksAtStart, `first notes ${JSON.stringify(notes.slice(0, 4))}`).not.toHaveLength(0);
 
     const shot = join(results, "capture-loaded.png");
     execFileSync("import", ["-window", "root", shot], { timeout: 20_000 });
