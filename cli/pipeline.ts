@@ -6,7 +6,7 @@ import type { DetectOptions } from "../page/src/analysis/types";
 import { analyzeGroove } from "../page/src/grid/analyze";
 import { cutLoop } from "../page/src/grid/cut";
 import { findLoop } from "../page/src/grid/loop";
-import { estimateTempo } from "../page/src/grid/tempo";
+import { estimateRefinedTempo } from "../page/src/grid/tempoRefine";
 import type { GrooveAnalysis, LoopCandidate } from "../page/src/grid/types";
 import type { ExtractOptions } from "./options";
 
@@ -31,7 +31,7 @@ export function detectOptionsOf(o: ExtractOptions): DetectOptions {
 
 export function extractGroove(source: AudioClip, o: ExtractOptions): Extraction {
   // Like the page, the estimate uses the default detect settings.
-  const estimate = o.bpm === undefined ? estimateTempo(source) : undefined;
+  const estimate = o.bpm === undefined ? estimateRefinedTempo(source) : undefined;
   const tempoSource = o.bpm !== undefined ? "given" : estimate !== undefined ? "estimated" : "default";
   const bpm = o.bpm ?? estimate ?? FALLBACK_BPM;
   const detect = detectOptionsOf(o);
