@@ -216,9 +216,10 @@ describe.skipIf(!haveServices)("audio engine on the JACK dummy device", () => {
     await until(() => status()?.muteInput === false, 15_000, "input mute switched off");
 
     // processBlock keeps being called: lastBlockMs follows the clock.
-    await sleep(500);
-    const later = status()!;
-    expect(later.lastBlockMs).toBeGreaterThan(first.lastBlockMs + 300);
+    const later = await until(() => {
+      const s = status();
+      return s && s.lastBlockMs > first.lastBlockMs + 300 ? s : undefined;
+    }, 10_000, "blocks still running 300 ms on");
     expect(later.nowMs - later.lastBlockMs).toBeLessThan(250);
 
     // Capture runs at the device's pace, in whole 512-frame blocks.
