@@ -1,34 +1,16 @@
 // The capture flow in Chromium with a fake native side: the capture button, meter and status
 // line follow the status pushes, a finished capture is cut to a loop once, and the loop-length
 // bar and the "Try" menu load what they say.
-import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
 import { makeClip } from "../src/audio/clip.ts";
 import { clipToWav } from "../src/audio/wav.ts";
 import { renderHits, rockBeat } from "../src/analysis/testSignals.ts";
-import { ROOT, clickWav, fakeBackendScript, launchChromium, startServer, type StaticServer } from "./harness.ts";
+import { useBuiltPage } from "./builtPage.ts";
+import { fakeBackendScript } from "./harness.ts";
 
-let browser: Browser;
-let server: StaticServer;
-
-beforeAll(async () => {
-  execFileSync(join(ROOT, "scripts/build-page.sh"), { stdio: "ignore" });
-  server = await startServer();
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
-beforeEach(() => {
-  server.requests.length = 0;
-  server.routes.clear();
-  for (const name of ["demo-loop-94.wav", "demo-loop-128.wav", "demo-shuffle-82.wav", "demo-loop-82.wav"]) {
-    server.routes.set(name, clickWav(1));
-  }
-});
+const built = useBuiltPage();
 
 /** A rock beat at the given tempo, starting half a bar in, as a capture of a playing track. */
 function drumTake(bpm: number, seconds: number): Uint8Array {
@@ -40,10 +22,10 @@ function drumTake(bpm: number, seconds: number): Uint8Array {
 }
 
 async function open(): Promise<{ page: Page; close(): Promise<void> }> {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  const context = await built.browser.newContext({ viewport: { width: 1280, height: 900 } });
   const page = await context.newPage();
   await page.addInitScript({ content: fakeBackendScript() });
-  await page.goto(`${server.origin}/`);
+  await page.goto(`${built.server.origin}/`);
   await expect.poll(() => page.locator(".extractor-view").getAttribute("data-load-id")).toBe("-1");
   return { page, close: () => context.close() };
 }
@@ -92,11 +74,11 @@ describe("capturing from the track", () => {
   });
 
   it("cuts a finished capture to a loop once, at the host's tempo, and re-cuts it from the loop-length bar", async () => {
-    server.routes.set("capture.wav", drumTake(120, 14));
+    built.server.routes.set("capture.wav", drumTake(120, 14));
     const { page, close } = await open();
     for (let i = 0; i < 8; i++) await push(page, { captureId: 1, hostBpm: 120 });
     await expect.poll(() => sourceName(page), { timeout: 20_000 }).toMatch(/^DAW capture 1 · auto-loop [248] bars$/);
-    expect(server.requests.filter((r) => r === "capture.wav")).toHaveLength(1);
+    expect(built.server.requests.filter((r) => r === "capture.wav")).toHaveLength(1);
     await expect.poll(() => page.locator(".extractor-view").getAttribute("data-state")).toBe("analysed");
     expect(await text(page, ".loop-length-info")).toMatch(/^cut @ \d+\.\d\ds · seam crossfaded · (9\d|100)% match$/);
     expect(await text(page, ".status-line")).toBe("host tempo 120 BPM");
@@ -112,7 +94,7 @@ describe("capturing from the track", () => {
   });
 
   it("enables only the lengths that fit a short take (4.5 s at 120 BPM)", async () => {
-    server.routes.set("capture.wav", drumTake(120, 4.5));
+    built.server.routes.set("capture.wav", drumTake(120, 4.5));
     const { page, close } = await open();
     await push(page, { captureId: 1, hostBpm: 120 });
     await expect.poll(() => page.locator(".loop-length-button").count(), { timeout: 20_000 }).toBe(4);
@@ -124,7 +106,7 @@ describe("capturing from the track", () => {
   it("keeps what was loaded when the capture cannot be fetched", async () => {
     const { page, close } = await open();
     await push(page, { captureId: 4 });
-    await expect.poll(() => server.requests.includes("capture.wav")).toBe(true);
+    await expect.poll(() => built.server.requests.includes("capture.wav")).toBe(true);
     await expect.poll(() => text(page, ".status-line")).toBe("starter loop loaded — capture your track to steal its pocket");
     expect(await sourceName(page)).toBe("Demo Loop 94");
     expect(await page.locator(".loop-length-bar").count()).toBe(0);

@@ -1,29 +1,11 @@
-import { execFileSync } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { PAGE_DIR, ROOT, clickWav, fakeBackendScript, launchChromium, startServer, type StaticServer } from "./harness.ts";
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { useBuiltPage } from "./builtPage.ts";
+import { PAGE_DIR, clickWav, fakeBackendScript } from "./harness.ts";
 
-let browser: Browser;
-let server: StaticServer;
-
-beforeAll(async () => {
-  execFileSync(join(ROOT, "scripts/build-page.sh"), { stdio: "ignore" });
-  server = await startServer();
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
-beforeEach(() => {
-  server.requests.length = 0;
-  server.routes.clear();
-  for (const name of ["demo-loop-94.wav", "demo-loop-128.wav", "demo-shuffle-82.wav", "demo-loop-82.wav"]) {
-    server.routes.set(name, clickWav(1));
-  }
-});
+const built = useBuiltPage();
 
 interface Opened {
   page: Page;
@@ -32,12 +14,12 @@ interface Opened {
 }
 
 async function open(query = "", backend: { restore?: unknown } | null = {}): Promise<Opened> {
-  const context = await browser.newContext();
+  const context = await built.browser.newContext();
   const page = await context.newPage();
   const console: string[] = [];
   page.on("console", (m) => console.push(m.text()));
   if (backend) await page.addInitScript({ content: fakeBackendScript(backend.restore) });
-  await page.goto(`${server.origin}/${query}`);
+  await page.goto(`${built.server.origin}/${query}`);
   return { page, console, close: () => context.close() };
 }
 
@@ -57,16 +39,16 @@ describe("start-up", () => {
     expect(await page.evaluate(() => (window as any).__registered)).toEqual(["tnFromNative", "tnRestore", "tnStretchResult"]);
     expect(emitted[2].registered).toBe(3);
     await expect.poll(() => loadId(page)).toBe("-1");
-    expect(server.requests).toContain("ostrelapi/plugin/starterloops");
-    expect(server.requests).toContain("demo-loop-94.wav");
+    expect(built.server.requests).toContain("ostrelapi/plugin/starterloops");
+    expect(built.server.requests).toContain("demo-loop-94.wav");
     await close();
   });
 
   it("reports the stored export map in the first uiState", async () => {
-    const context = await browser.newContext();
+    const context = await built.browser.newContext();
     const page = await context.newPage();
     await page.addInitScript({ content: 'localStorage.setItem("ostrel.tindle.map", "bfd");' + fakeBackendScript() });
-    await page.goto(server.origin + "/");
+    await page.goto(built.server.origin + "/");
     await page.waitForFunction(() => (window as any).__emitted.length > 0);
     const first = await page.evaluate(() => (window as any).__emitted[0].payload);
     expect(first.type).toBe("uiState");
@@ -97,22 +79,22 @@ describe("session restore", () => {
     const { page, close } = await open("", restore({ demo: true, name: "Demo Loop 128" }));
     await expect.poll(() => loadId(page)).toBe("500000");
     await expect.poll(() => page.locator('[data-role="source-name"]').textContent()).toBe("Demo Loop 128");
-    expect(server.requests).toContain("demo-loop-128.wav");
-    expect(server.requests).not.toContain("restore.wav");
+    expect(built.server.requests).toContain("demo-loop-128.wav");
+    expect(built.server.requests).not.toContain("restore.wav");
     await close();
   });
 
   it("fetches restore.wav for a session with its own audio", async () => {
-    server.routes.set("restore.wav", clickWav(0.5));
+    built.server.routes.set("restore.wav", clickWav(0.5));
     const { page, close } = await open("", restore({}));
     await expect.poll(() => loadId(page)).toBe("500000");
     await expect.poll(() => page.locator('[data-role="source-name"]').textContent()).toBe("My Loop");
-    expect(server.requests).toContain("restore.wav");
+    expect(built.server.requests).toContain("restore.wav");
     await close();
   });
 
   it("reloads the audio of a session whose uiState does not parse, and logs it", async () => {
-    server.routes.set("restore.wav", clickWav(0.5));
+    built.server.routes.set("restore.wav", clickWav(0.5));
     const { page, console, close } = await open("", restore({ uiState: "{broken" }));
     await expect.poll(() => loadId(page)).toBe("500000");
     await expect.poll(() => console.some((line) => line.startsWith("session restore failed:"))).toBe(true);
@@ -197,7 +179,7 @@ describe("URL query and look", () => {
       return [...document.fonts].filter((f) => f.status === "loaded").map((f) => `${f.family} ${f.weight}`);
     });
     expect(loaded).toEqual(expect.arrayContaining(["Archivo Black 400", "DM Mono 400", "Archivo 400"]));
-    expect(server.requests.filter((r) => r.endsWith(".woff2")).length).toBeGreaterThanOrEqual(3);
+    expect(built.server.requests.filter((r) => r.endsWith(".woff2")).length).toBeGreaterThanOrEqual(3);
     await close();
   });
 });

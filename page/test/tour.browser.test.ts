@@ -2,31 +2,13 @@
 // frames each step's target, places its card by the room left under the target, closes on
 // Skip, "Let's go" or a press outside its card (storing the seen flag), and comes back at
 // step 1 from the "?" button.
-import { execFileSync } from "node:child_process";
-import { join } from "node:path";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
 import { MANUAL_URL } from "../src/tour/GuidedTour.tsx";
-import { ROOT, clickWav, fakeBackendScript, launchChromium, startServer, type StaticServer } from "./harness.ts";
+import { useBuiltPage } from "./builtPage.ts";
+import { fakeBackendScript } from "./harness.ts";
 
-let browser: Browser;
-let server: StaticServer;
-
-beforeAll(async () => {
-  execFileSync(join(ROOT, "scripts/build-page.sh"), { stdio: "ignore" });
-  server = await startServer();
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
-beforeEach(() => {
-  server.routes.clear();
-  for (const name of ["demo-loop-94.wav", "demo-loop-128.wav", "demo-shuffle-82.wav", "demo-loop-82.wav"]) {
-    server.routes.set(name, clickWav(1));
-  }
-});
+const built = useBuiltPage();
 
 interface Box {
   left: number;
@@ -36,10 +18,10 @@ interface Box {
 }
 
 async function open(query = "", viewport = { width: 1280, height: 900 }): Promise<{ page: Page; close(): Promise<void> }> {
-  const context = await browser.newContext({ viewport });
+  const context = await built.browser.newContext({ viewport });
   const page = await context.newPage();
   await page.addInitScript({ content: fakeBackendScript() });
-  await page.goto(`${server.origin}/${query}`);
+  await page.goto(`${built.server.origin}/${query}`);
   // The starter loop analysed: every target of the tour is in the page.
   await expect.poll(() => page.locator(".extractor-view").getAttribute("data-load-id")).toBe("-1");
   await page.locator('[data-tour="audition"]').waitFor();
