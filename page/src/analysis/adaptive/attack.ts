@@ -1,0 +1,59 @@
+// Sample-level attack times. A detection frame only says that a hit began within about
+// 10 ms; the attack itself is where the signal's short-block energy jumps most against
+// what came just before, refined to the first sample that stands clear of that level.
+
+export const BLOCK = 32;
+const BEFORE_BLOCKS = 8;
+
+export interface AttackSignal {
+  signal: Float32Array;
+  /** Energy per block of BLOCK samples. */
+  energy: Float64Array;
+  /** Energy floor that keeps ratios sane in silence. */
+  floor: number;
+}
+
+/** `emphasis` 1 takes the first difference (transients of snare and hat), 0 the signal itself. */
+export function attackSignal(x: Float32Array, emphasis: 0 | 1): AttackSignal {
+  const signal = emphasis === 1 ? new Float32Array(x.length) : x;
+  if (emphasis === 1) for (let i = 1; i < x.length; i++) signal[i] = x[i] - x[i - 1];
+  const blocks = Math.ceil(signal.length / BLOCK);
+  const energy = new Float64Array(blocks);
+  let total = 0;
+  for (let i = 0; i < signal.length; i++) energy[(i / BLOCK) | 0] += signal[i] * signal[i];
+  for (let b = 0; b < blocks; b++) total += energy[b];
+  return { signal, energy, floor: 1e-6 * (total / Math.max(1, blocks)) + 1e-20 };
+}
+
+/** Attack sample of a hit sought between `from` and `to` (clip samples). */
+export function attackSample(a: AttackSignal, from: number, to: number): number {
+  const { energy, floor, signal } = a;
+  const firstBlock = Math.max(1, Math.floor(from / BLOCK));
+  const lastBlock = Math.min(energy.length - 2, Math.ceil(to / BLOCK));
+  let best = -1;
+  let bestJump = -Infinity;
+  let bestBefore = 0;
+  for (let b = firstBlock; b <= lastBlock; b++) {
+    let before = 0;
+    let count = 0;
+    for (let k = Math.max(0, b - BEFORE_BLOCKS); k < b; k++, count++) before += energy[k];
+    before = before / Math.max(1, count);
+    const after = 0.5 * (energy[b] + energy[b + 1]);
+    const jump = (after + floor) / (before + floor);
+    if (jump > bestJump) {
+      bestJump = jump;
+      best = b;
+      bestBefore = before;
+    }
+  }
+  if (best < 0) return Math.max(0, from);
+  // First sample in the block (or the one before) that clears the level before the attack.
+  const level = 3 * Math.sqrt(bestBefore / BLOCK);
+  const start = Math.max(0, (best - 1) * BLOCK);
+  const end = Math.min(signal.length, (best + 1) * BLOCK);
+  let peak = 0;
+  for (let i = start; i < end; i++) peak = Math.max(peak, Math.abs(signal[i]));
+  const clear = Math.max(level, 0.25 * peak);
+  for (let i = start; i < end; i++) if (Math.abs(signal[i]) >= clear) return i;
+  return best * BLOCK;
+}

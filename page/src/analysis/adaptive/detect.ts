@@ -1,0 +1,95 @@
+// The adaptive engine: onsets from a log-compressed band flux with a local threshold,
+// lanes and lane velocities from templates fitted to the loop's own kit, and times
+// from the attack itself rather than the frame grid. Same output as the classic engine,
+// pure and deterministic.
+
+import type { AudioClip } from "../../audio/clip";
+import { mixToMono } from "../filters";
+import { hitSpectrum, makeHitSpectrumWorkspace, peakAmplitude } from "../hitBands";
+import { clamp } from "../round";
+import { velocityCurve } from "../scoring";
+import { resolveGains } from "../detect";
+import { type DetectOptions, type LaneVelocities, type Onset, type OnsetAnalysis, type VoiceGains } from "../types";
+import { BAND_COUNT, bandSpectrogram, type BandSpectrogram } from "./spectrogram";
+import { onsetFunction, pickPeaks, type PeakSettings } from "./onsetFunction";
+import { factorise, seedTemplates } from "./templates";
+import { attackSample, attackSignal } from "./attack";
+import { decideLanes, laneReferences, type LaneEvidence } from "./lanes";
+
+function peakSettings(sensitivity: number | undefined): PeakSettings {
+  const s = clamp(typeof sensitivity === "number" && Number.isFinite(sensitivity) ? sensitivity : 0.5, 0, 1);
+  return { delta: 2.4 * (1.5 - s), meanWeight: 1.0, meanBefore: 10, meanAfter: 7, maxSpan: 3, minGap: 3 };
+}
+
+/** Each hit's rise per band: the most after the frame against the least just before. */
+function bandRises(spec: BandSpectrogram, frames: readonly number[]): Float64Array[] {
+  const { mag } = spec;
+  const last = spec.frames - 1;
+  return frames.map((f) => {
+    const rise = new Float64Array(BAND_COUNT);
+    for (let b = 0; b < BAND_COUNT; b++) {
+      const before = Math.min(mag[Math.max(0, f - 1) * BAND_COUNT + b], mag[Math.max(0, f - 2) * BAND_COUNT + b]);
+      let after = 0;
+      for (let k = f; k <= Math.min(last, f + 2); k++) after = Math.max(after, mag[k * BAND_COUNT + b]);
+      rise[b] = Math.max(0, after - before);
+    }
+    return rise;
+  });
+}
+
+export function detectOnsetsAdaptive(clip: AudioClip, options: DetectOptions = {}): OnsetAnalysis {
+  return detectOnsetsAdaptiveMono(mixToMono(clip), clip.sampleRate, options);
+}
+
+export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, options: DetectOptions = {}): OnsetAnalysis {
+  const gains: VoiceGains = resolveGains(options);
+  const layered = options.layered ?? true;
+  const spec = bandSpectrogram(x, sampleRate);
+  const odf = onsetFunction(spec);
+  let odfMax = 0;
+  for (const v of odf) odfMax = Math.max(odfMax, v);
+  const flux = Array.from(odf, (v) => (odfMax > 0 ? v / odfMax : 0));
+  const fluxHopSec = spec.hop / sampleRate;
+  const frames = pickPeaks(odf, peakSettings(options.sensitivity));
+  if (frames.length === 0) return { onsets: [], flux, fluxHopSec };
+
+  const { activations } = factorise(bandRises(spec, frames), seedTemplates(spec.centreHz));
+  const evidence: LaneEvidence[] = frames.map((_, j) => [activations[0][j], activations[1][j], activations[2][j]]);
+  const refs = laneReferences(evidence);
+
+  const plain = attackSignal(x, 0);
+  const sharp = attackSignal(x, 1);
+  const ws = makeHitSpectrumWorkspace();
+  const onsets: Onset[] = [];
+  let lastSample = -Infinity;
+  frames.forEach((f, j) => {
+    const decision = decideLanes(evidence[j], refs, gains, layered);
+    if (decision.voices.length === 0) return;
+    const centre = f * spec.hop;
+    const signal = decision.primary === "low" ? plain : sharp;
+    let at = attackSample(signal, Math.max(0, centre - 1.5 * spec.hop), centre + 0.5 * spec.hop);
+    if (at <= lastSample) at = lastSample + 1;
+    lastSample = at;
+    const { bands, tilt } = hitSpectrum(x, sampleRate, at, ws);
+    const vels: LaneVelocities = {};
+    for (const lane of decision.voices) vels[lane] = velocityCurve(decision.strength[lane]);
+    onsets.push({
+      time: at / sampleRate,
+      velocity: 0,
+      amp: peakAmplitude(x, sampleRate, at),
+      tilt,
+      band: decision.primary,
+      voices: decision.voices,
+      vels,
+      scores: { kick: decision.strength.low, snare: decision.strength.mid, hat: decision.strength.high },
+      origin: "wide",
+      bands,
+    });
+  });
+  let maxAmp = 0;
+  for (const o of onsets) maxAmp = Math.max(maxAmp, o.amp);
+  if (maxAmp === 0) maxAmp = 1;
+  for (const o of onsets) o.velocity = velocityCurve(o.amp / maxAmp);
+  return { onsets, flux, fluxHopSec };
+}
+

@@ -1,0 +1,74 @@
+// The onset function and its peak picking. Band magnitudes are compressed
+// logarithmically against the clip's own loudest band value, so a ghost note 30 dB
+// under the backbeat still rises clearly where nothing else sounds in its bands; the
+// threshold follows the local mean of the function, so busy passages need more.
+
+import { BAND_COUNT, type BandSpectrogram } from "./spectrogram";
+
+/** Compression strength: log(1 + COMPRESSION · magnitude / loudest). */
+const COMPRESSION = 1000;
+
+export function onsetFunction(spec: BandSpectrogram): Float64Array {
+  const { frames, mag } = spec;
+  let loudest = 0;
+  for (let i = 0; i < mag.length; i++) if (mag[i] > loudest) loudest = mag[i];
+  const odf = new Float64Array(frames);
+  if (loudest === 0) return odf;
+  const scale = COMPRESSION / loudest;
+  const log = new Float32Array(mag.length);
+  for (let i = 0; i < mag.length; i++) log[i] = Math.log1p(scale * mag[i]);
+  for (let f = 1; f < frames; f++) {
+    let sum = 0;
+    const row = f * BAND_COUNT;
+    const prev = row - BAND_COUNT;
+    for (let b = 0; b < BAND_COUNT; b++) {
+      // Rise against the previous frame's neighbouring bands too (vibrato of ringing hats is no onset).
+      let ref = log[prev + b];
+      if (b > 0 && log[prev + b - 1] > ref) ref = log[prev + b - 1];
+      if (b + 1 < BAND_COUNT && log[prev + b + 1] > ref) ref = log[prev + b + 1];
+      const d = log[row + b] - ref;
+      if (d > 0) sum += d;
+    }
+    odf[f] = sum;
+  }
+  return odf;
+}
+
+export interface PeakSettings {
+  /** Fixed part of the threshold, in onset-function units. */
+  delta: number;
+  /** Weight of the local mean. */
+  meanWeight: number;
+  /** Frames before and after for the local mean. */
+  meanBefore: number;
+  meanAfter: number;
+  /** A peak must be the maximum over this many frames either side. */
+  maxSpan: number;
+  /** Minimum frames between accepted peaks. */
+  minGap: number;
+}
+
+/** Frames where the onset function peaks above its local adaptive threshold. */
+export function pickPeaks(odf: Float64Array, s: PeakSettings): number[] {
+  const n = odf.length;
+  const prefix = new Float64Array(n + 1);
+  for (let i = 0; i < n; i++) prefix[i + 1] = prefix[i] + odf[i];
+  const peaks: number[] = [];
+  let last = -Infinity;
+  for (let f = 1; f < n; f++) {
+    const v = odf[f];
+    let isMax = true;
+    for (let k = Math.max(0, f - s.maxSpan); k <= Math.min(n - 1, f + s.maxSpan) && isMax; k++) {
+      if (odf[k] > v || (k < f && odf[k] === v)) isMax = false;
+    }
+    if (!isMax) continue;
+    const lo = Math.max(0, f - s.meanBefore);
+    const hi = Math.min(n, f + s.meanAfter + 1);
+    const mean = (prefix[hi] - prefix[lo]) / (hi - lo);
+    if (v < s.delta + s.meanWeight * mean) continue;
+    if (f - last < s.minGap) continue;
+    peaks.push(f);
+    last = f;
+  }
+  return peaks;
+}
