@@ -1,7 +1,7 @@
 // Command-line options of `tindle extract`, as a table so that other outputs
 // (file writers) can add their own flags without touching the parser.
 
-import type { VoiceGains } from "../page/src/analysis/types";
+import type { DetectEngine, VoiceGains } from "../page/src/analysis/types";
 import { GRID_CHOICES, gridDivFromName, type GridDiv } from "../page/src/grid/types";
 
 export interface ExtractOptions {
@@ -12,6 +12,7 @@ export interface ExtractOptions {
   sensitivity: number;
   gains: VoiceGains;
   layered: boolean;
+  engine: DetectEngine;
   /** CSV destination: a file, a directory (several inputs) or "-" for stdout. */
   hitsCsv?: string;
   findLoop: boolean;
@@ -22,7 +23,7 @@ export interface ExtractOptions {
 }
 
 export function defaultExtractOptions(): ExtractOptions {
-  return { gridDiv: 4, sensitivity: 0.5, gains: { kick: 1, snare: 1, hat: 1 }, layered: true, findLoop: false, json: false };
+  return { gridDiv: 4, sensitivity: 0.5, gains: { kick: 1, snare: 1, hat: 1 }, layered: true, engine: "classic", findLoop: false, json: false };
 }
 
 export interface OptionDef<T> {
@@ -95,6 +96,15 @@ export const EXTRACT_OPTIONS: readonly OptionDef<ExtractOptions>[] = [
     help: "one lane per hit (default: layered, several lanes per hit)",
     apply(o) {
       o.layered = false;
+    },
+  },
+  {
+    flag: "--engine",
+    value: "classic|adaptive",
+    help: "detection engine (default classic; adaptive fits its lanes to the loop's own kit)",
+    apply(o, value) {
+      if (value !== "classic" && value !== "adaptive") return `--engine takes classic or adaptive, got "${value}"`;
+      o.engine = value;
     },
   },
   {

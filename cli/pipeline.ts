@@ -26,7 +26,9 @@ export interface Extraction {
 }
 
 export function detectOptionsOf(o: ExtractOptions): DetectOptions {
-  return { sensitivity: o.sensitivity, gains: { ...o.gains }, layered: o.layered };
+  const detect: DetectOptions = { sensitivity: o.sensitivity, gains: { ...o.gains }, layered: o.layered };
+  if (o.engine === "adaptive") detect.engine = "adaptive";
+  return detect;
 }
 
 export function extractGroove(source: AudioClip, o: ExtractOptions): Extraction {

@@ -15,6 +15,9 @@ export interface VoiceGains {
   hat: number;
 }
 
+/** Detection engine: "classic" (the default) or "adaptive" (templates fitted to the loop's kit). */
+export type DetectEngine = "classic" | "adaptive";
+
 export interface DetectOptions {
   /** 0-1, default 0.5; higher finds quieter hits. Clamped. */
   sensitivity?: number;
@@ -22,6 +25,8 @@ export interface DetectOptions {
   gains?: Partial<VoiceGains>;
   /** true (default): a hit may strike several lanes; false: one lane per hit. */
   layered?: boolean;
+  /** Absent means "classic". */
+  engine?: DetectEngine;
 }
 
 /** Spectral magnitudes of a hit in four bands. */

@@ -19,9 +19,9 @@ function bump(hz: number, centreHz: number, octaves: number): number {
 /** Generic kick, snare and hat magnitude shapes over the bands, each summing to 1. */
 export function seedTemplates(centreHz: Float64Array): Float64Array[] {
   const shapes = [
-    (hz: number) => bump(hz, 60, 1) + 0.02,
-    (hz: number) => 0.8 * bump(hz, 220, 0.8) + 0.6 * bump(hz, 2500, 1.4) + 0.02,
-    (hz: number) => 1 / (1 + Math.exp(-4 * Math.log2(hz / 6500))) + 0.003,
+    (hz: number) => bump(hz, 60, 1) + 1e-4,
+    (hz: number) => 0.8 * bump(hz, 220, 0.8) + 0.6 * bump(hz, 2000, 1) + 1e-4,
+    (hz: number) => 1 / (1 + Math.exp(-6 * Math.log2(hz / 6500))) + 1e-4,
   ];
   return shapes.map((shape) => {
     const w = new Float64Array(BAND_COUNT);
