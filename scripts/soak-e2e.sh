@@ -25,8 +25,10 @@ for i in $(seq "$runs"); do
     result="passed"
   else
     result="FAILED (see $log)"; failed=$((failed + 1))
+    # What the failed run recorded and drew, kept before the next run overwrites it.
+    cp -r "$root/build/test-results" "$log_dir/run-$i${busy:+-busy}-results" 2>/dev/null
   fi
-  echo "run $i${busy:+ (busy)}: $(grep -E '^\s*Tests ' "$log" | sed 's/\x1b\[[0-9;]*m//g' | tr -s ' ') in $(( $(date +%s) - started )) s — $result"
+  echo "run $i${busy:+ (busy)}: $(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '^\s*Tests ' | tr -s ' ') in $(( $(date +%s) - started )) s — $result"
 done
 echo "$((runs - failed)) runs passed, $failed runs failed"
 [ "$failed" -eq 0 ]

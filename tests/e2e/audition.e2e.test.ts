@@ -66,6 +66,10 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
     home = mkdtempSync(join(tmpdir(), "tindle-e2e-audition-"));
     app = await TindleApp.launch({ home, startPath: "" });
     await app.waitFor((r) => r.op === "toNative" && r.payload.type === "ready", 30_000);
+    // The status records, counted, so a take can wait for the processor to be playing.
+    await app.evaluate(`window.__e2eStatus = { count: 0, last: null };
+      window.__JUCE__.backend.addEventListener("tnFromNative", (p) => { window.__e2eStatus.count++; window.__e2eStatus.last = p; });
+      "null"`);
   });
 
   afterAll(async () => {
@@ -120,6 +124,8 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
         if (code !== 0) return reject(new Error(`the JACK recorder exited with ${code}: ${output}`));
         // Kept for a person to listen to.
         copyFileSync(path, join(results, `hearing-${label}.wav`));
+        const xruns = /"xruns":(\d+)/.exec(output)?.[1] ?? "?";
+        console.log(`[ figure ] recording "${label}": ${seconds.toFixed(1)} s, JACK xruns ${xruns}`);
         const pcm = readFloatWav(new Uint8Array(readFileSync(path)));
         resolve({ samples: pcm.channels[0], sampleRate: pcm.sampleRate });
       });
@@ -146,6 +152,16 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
 
   /** Records and fails when the page restarted or stopped the playback meanwhile (a take must hold one playback). */
   async function recordSteady(seconds: number, label: string): Promise<Take> {
+    // The page has sent "previewPlay"; a take starts once a later status record shows the
+    // processor playing, since a busy message thread may take a while to get there.
+    const before = await app.evaluate("JSON.stringify(window.__e2eStatus.count)").then(Number);
+    await pageValue<{ count: number; playing: boolean }>(
+      app,
+      `JSON.stringify({ count: window.__e2eStatus.count, playing: window.__e2eStatus.last?.previewPlaying === true })`,
+      (v) => v.count > before && v.playing,
+      `a status record with previewPlaying before the recording "${label}"`,
+      10_000,
+    );
     const mark = app.mark;
     const take = await record(seconds, label);
     const changes = app.reports
@@ -333,7 +349,8 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
     const range = [0.5 * own.loopEndSec, 1.25 * own.loopEndSec] as const;
     const ownPeriod = loopPeriod(ownTake.samples, ownTake.sampleRate, ...range);
     const fasterPeriod = loopPeriod(fasterTake.samples, fasterTake.sampleRate, ...range);
-    expect(ownPeriod / own.loopEndSec).toBeCloseTo(1, 2);
+    const soundFrom = (take: Take) => take.samples.findIndex((x) => Math.abs(x) > 0.01) / take.sampleRate;
+    expect(ownPeriod / own.loopEndSec, `recorded period ${ownPeriod} s; the take's sound starts at ${soundFrom(ownTake)} s`).toBeCloseTo(1, 2);
     expect(Math.abs(fasterPeriod / ownPeriod / ratio - 1), `recorded periods ${ownPeriod} s and ${fasterPeriod} s`).toBeLessThan(0.01);
     const middle = fasterTake.samples.subarray(Math.round(0.5 * fasterTake.sampleRate));
     expect(Math.abs(dominantFrequency(middle, fasterTake.sampleRate, 200, 2000) / 440 - 1)).toBeLessThan(0.01);
