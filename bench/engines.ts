@@ -3,7 +3,8 @@
 //   npx tsx bench/engines.ts [kit ...]
 // Per kit and lane: F-measure at ±50 ms; lane-agnostic F@50; ghost snares (velocity
 // below 50) found in the snare lane and in any lane; median absolute and mean signed
-// timing error of matched hits; Spearman correlation of true and detected lane velocity.
+// timing error of matched hits (truth hits within 30 ms of each other count as one onset
+// there, as in common onset evaluation); Spearman correlation of true and detected lane velocity.
 
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
@@ -19,6 +20,7 @@ import { buildCorpus, corpusAvailable, KIT_NAMES, type CorpusHit } from "./engin
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const TOL = 0.05;
+const COMBINE_SEC = 0.03;
 
 const ENGINES: Record<string, (clip: AudioClip) => Onset[]> = {
   classic: (clip) => detectOnsets(clip).onsets,
@@ -86,7 +88,8 @@ function score(truth: readonly CorpusHit[], onsets: readonly Onset[]): Stats {
     }
   }
   const times: number[] = [];
-  for (const h of truth) if (times.length === 0 || h.timeSec - times[times.length - 1] > 0.001) times.push(h.timeSec);
+  // Lane-agnostic truth: hits within 30 ms of the first of a group count as one onset.
+  for (const h of truth) if (times.length === 0 || h.timeSec - times[times.length - 1] > COMBINE_SEC) times.push(h.timeSec);
   const found = onsets.map((o) => o.time);
   const pairs = matchTimes(times, found, TOL);
   s.all = { truth: times.length, found: found.length, matched: pairs.length };

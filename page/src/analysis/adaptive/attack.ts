@@ -6,28 +6,41 @@ export const BLOCK = 32;
 const BEFORE_BLOCKS = 8;
 
 export interface AttackSignal {
-  signal: Float32Array;
+  x: Float32Array;
+  /** 1: the first difference of x (transients of snare and hat); 0: x itself (kick). */
+  emphasis: 0 | 1;
   /** Energy per block of BLOCK samples. */
   energy: Float64Array;
   /** Energy floor that keeps ratios sane in silence. */
   floor: number;
 }
 
-/** `emphasis` 1 takes the first difference (transients of snare and hat), 0 the signal itself. */
+function sampleAt(a: AttackSignal, i: number): number {
+  return a.emphasis === 1 ? a.x[i] - (i > 0 ? a.x[i - 1] : 0) : a.x[i];
+}
+
 export function attackSignal(x: Float32Array, emphasis: 0 | 1): AttackSignal {
-  const signal = emphasis === 1 ? new Float32Array(x.length) : x;
-  if (emphasis === 1) for (let i = 1; i < x.length; i++) signal[i] = x[i] - x[i - 1];
-  const blocks = Math.ceil(signal.length / BLOCK);
+  const blocks = Math.ceil(x.length / BLOCK);
   const energy = new Float64Array(blocks);
   let total = 0;
-  for (let i = 0; i < signal.length; i++) energy[(i / BLOCK) | 0] += signal[i] * signal[i];
-  for (let b = 0; b < blocks; b++) total += energy[b];
-  return { signal, energy, floor: 1e-6 * (total / Math.max(1, blocks)) + 1e-20 };
+  let prev = 0;
+  for (let b = 0; b < blocks; b++) {
+    const end = Math.min(x.length, (b + 1) * BLOCK);
+    let e = 0;
+    for (let i = b * BLOCK; i < end; i++) {
+      const v = emphasis === 1 ? x[i] - prev : x[i];
+      prev = x[i];
+      e += v * v;
+    }
+    energy[b] = e;
+    total += e;
+  }
+  return { x, emphasis, energy, floor: 1e-6 * (total / Math.max(1, blocks)) + 1e-20 };
 }
 
 /** Attack sample of a hit sought between `from` and `to` (clip samples). */
 export function attackSample(a: AttackSignal, from: number, to: number): number {
-  const { energy, floor, signal } = a;
+  const { energy, floor } = a;
   const firstBlock = Math.max(1, Math.floor(from / BLOCK));
   const lastBlock = Math.min(energy.length - 2, Math.ceil(to / BLOCK));
   let best = -1;
@@ -50,10 +63,10 @@ export function attackSample(a: AttackSignal, from: number, to: number): number 
   // First sample in the block (or the one before) that clears the level before the attack.
   const level = 3 * Math.sqrt(bestBefore / BLOCK);
   const start = Math.max(0, (best - 1) * BLOCK);
-  const end = Math.min(signal.length, (best + 1) * BLOCK);
+  const end = Math.min(a.x.length, (best + 1) * BLOCK);
   let peak = 0;
-  for (let i = start; i < end; i++) peak = Math.max(peak, Math.abs(signal[i]));
+  for (let i = start; i < end; i++) peak = Math.max(peak, Math.abs(sampleAt(a, i)));
   const clear = Math.max(level, 0.25 * peak);
-  for (let i = start; i < end; i++) if (Math.abs(signal[i]) >= clear) return i;
+  for (let i = start; i < end; i++) if (Math.abs(sampleAt(a, i)) >= clear) return i;
   return best * BLOCK;
 }

@@ -14,11 +14,11 @@ import { BAND_COUNT, bandSpectrogram, type BandSpectrogram } from "./spectrogram
 import { onsetFunction, pickPeaks, type PeakSettings } from "./onsetFunction";
 import { factorise, seedTemplates } from "./templates";
 import { attackSample, attackSignal } from "./attack";
-import { decideLanes, laneReferences, type LaneEvidence } from "./lanes";
+import { decideLanes, laneReferences, type AdaptiveDecision, type LaneEvidence } from "./lanes";
 
 function peakSettings(sensitivity: number | undefined): PeakSettings {
   const s = clamp(typeof sensitivity === "number" && Number.isFinite(sensitivity) ? sensitivity : 0.5, 0, 1);
-  return { delta: 2.4 * (1.5 - s), meanWeight: 1.0, meanBefore: 10, meanAfter: 7, maxSpan: 3, minGap: 3 };
+  return { delta: 1.2 * (1.5 - s), meanWeight: 1.0, meanBefore: 10, meanAfter: 7, maxSpan: 3, minGap: 3 };
 }
 
 /** Each hit's rise per band: the most after the frame against the least just before. */
@@ -35,6 +35,14 @@ function bandRises(spec: BandSpectrogram, frames: readonly number[]): Float64Arr
     }
     return rise;
   });
+}
+
+/**
+ * A loud snare's own buzz and rattle can rise again a little later: a faint snare
+ * shortly after a loud snare is its ring, not a ghost note (ghosts stay above this).
+ */
+function isSnareRing(d: AdaptiveDecision, samplesSinceLoudSnare: number, sampleRate: number): boolean {
+  return d.voices.includes("mid") && d.strength.mid < 0.045 && samplesSinceLoudSnare < 0.35 * sampleRate;
 }
 
 export function detectOnsetsAdaptive(clip: AudioClip, options: DetectOptions = {}): OnsetAnalysis {
@@ -54,7 +62,7 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
   if (frames.length === 0) return { onsets: [], flux, fluxHopSec };
 
   const { activations } = factorise(bandRises(spec, frames), seedTemplates(spec.centreHz));
-  const evidence: LaneEvidence[] = frames.map((_, j) => [activations[0][j], activations[1][j], activations[2][j]]);
+  const evidence = frames.map((_, j): LaneEvidence => [activations[0][j], activations[1][j], activations[2][j]]);
   const refs = laneReferences(evidence);
 
   const plain = attackSignal(x, 0);
@@ -62,10 +70,13 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
   const ws = makeHitSpectrumWorkspace();
   const onsets: Onset[] = [];
   let lastSample = -Infinity;
+  let lastLoudSnare = -Infinity;
   frames.forEach((f, j) => {
     const decision = decideLanes(evidence[j], refs, gains, layered);
-    if (decision.voices.length === 0) return;
     const centre = f * spec.hop;
+    if (isSnareRing(decision, centre - lastLoudSnare, sampleRate)) decision.voices = decision.voices.filter((l) => l !== "mid");
+    if (decision.voices.length === 0) return;
+    if (decision.voices.includes("mid") && decision.strength.mid >= 0.5) lastLoudSnare = centre;
     const signal = decision.primary === "low" ? plain : sharp;
     let at = attackSample(signal, Math.max(0, centre - 1.5 * spec.hop), centre + 0.5 * spec.hop);
     if (at <= lastSample) at = lastSample + 1;

@@ -5,6 +5,7 @@ import type { Lane, VoiceGains } from "../types";
 
 /** Activations of kick, snare and hat templates for one hit. */
 export type LaneEvidence = [number, number, number];
+
 const ORDER: readonly Lane[] = ["low", "mid", "high"];
 
 /** Per lane: the activation of the lane's typical loud hit. */
@@ -23,7 +24,7 @@ export interface AdaptiveDecision {
   strength: Record<Lane, number>;
 }
 
-const ABSOLUTE = [0.3, 0.35, 0.1];
+const ABSOLUTE = [0.3, 0.5, 0.1];
 const SHARE = [2, 0.5, 0.3];
 const SHARE_FLOOR = [0.02, 0.02, 0.02];
 
@@ -42,7 +43,8 @@ export function decideLanes(e: LaneEvidence, refs: readonly number[], gains: Voi
   for (let k = 0; k < 3; k++) {
     const gk = Math.max(0.01, g[k]);
     const share = weighted[k] / total;
-    if (rel[k] * gk >= ABSOLUTE[k] || (share >= SHARE[k] / gk && rel[k] * gk >= SHARE_FLOOR[k])) voices.push(ORDER[k]);
+    const shareHolds = share >= SHARE[k] / gk && rel[k] * gk >= SHARE_FLOOR[k];
+    if (rel[k] * gk >= ABSOLUTE[k] || shareHolds) voices.push(ORDER[k]);
   }
-  return { primary, voices: voices.length ? voices : [primary], strength };
+  return { primary, voices, strength };
 }

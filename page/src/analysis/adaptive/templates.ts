@@ -44,47 +44,52 @@ export interface Factorisation {
  */
 export function factorise(rises: readonly Float64Array[], seeds: readonly Float64Array[]): Factorisation {
   const n = rises.length;
-  const templates = seeds.map((s) => Float64Array.from(s));
-  const activations = seeds.map(() => new Float64Array(n));
+  const B = BAND_COUNT;
+  const K = LANE_COUNT;
+  const v = new Float64Array(n * B);
+  rises.forEach((r, j) => v.set(r, j * B));
+  const w = new Float64Array(K * B);
+  const seed = new Float64Array(K * B);
+  seeds.forEach((s, k) => seed.set(s, k * B));
+  w.set(seed);
+  const h = new Float64Array(K * n);
   for (let j = 0; j < n; j++) {
     let total = 0;
-    for (let b = 0; b < BAND_COUNT; b++) total += rises[j][b];
-    for (let k = 0; k < LANE_COUNT; k++) activations[k][j] = total / LANE_COUNT + TINY;
+    for (let b = 0; b < B; b++) total += v[j * B + b];
+    for (let k = 0; k < K; k++) h[k * n + j] = total / K + TINY;
   }
-  const ratio = new Float64Array(BAND_COUNT);
-  const numW = seeds.map(() => new Float64Array(BAND_COUNT));
+  const ratio = new Float64Array(B);
+  const numW = new Float64Array(K * B);
   for (let it = 0; it < ITERATIONS; it++) {
     const updateTemplates = it >= ITERATIONS / 4 && n >= 4;
-    for (const w of numW) w.fill(0);
+    numW.fill(0);
     for (let j = 0; j < n; j++) {
-      const v = rises[j];
-      for (let b = 0; b < BAND_COUNT; b++) {
+      for (let b = 0; b < B; b++) {
         let model = TINY;
-        for (let k = 0; k < LANE_COUNT; k++) model += templates[k][b] * activations[k][j];
-        ratio[b] = v[b] / model;
+        for (let k = 0; k < K; k++) model += w[k * B + b] * h[k * n + j];
+        ratio[b] = v[j * B + b] / model;
       }
       // Templates sum to 1, so the activation update's denominator is 1.
-      for (let k = 0; k < LANE_COUNT; k++) {
-        const w = templates[k];
+      for (let k = 0; k < K; k++) {
+        const hk = h[k * n + j];
         let s = 0;
-        for (let b = 0; b < BAND_COUNT; b++) s += w[b] * ratio[b];
-        if (updateTemplates) {
-          const h = activations[k][j];
-          const acc = numW[k];
-          for (let b = 0; b < BAND_COUNT; b++) acc[b] += h * ratio[b];
+        for (let b = 0; b < B; b++) {
+          s += w[k * B + b] * ratio[b];
+          if (updateTemplates) numW[k * B + b] += hk * ratio[b];
         }
-        activations[k][j] *= s;
+        h[k * n + j] = hk * s;
       }
     }
     if (!updateTemplates) continue;
-    for (let k = 0; k < LANE_COUNT; k++) {
+    for (let k = 0; k < K; k++) {
       let hSum = TINY;
-      for (let j = 0; j < n; j++) hSum += activations[k][j];
-      const w = templates[k];
+      for (let j = 0; j < n; j++) hSum += h[k * n + j];
       let sum = 0;
-      for (let b = 0; b < BAND_COUNT; b++) sum += w[b] = (w[b] * numW[k][b]) / hSum;
-      for (let b = 0; b < BAND_COUNT; b++) w[b] = (1 - SEED_PULL) * (w[b] / (sum + TINY)) + SEED_PULL * seeds[k][b];
+      for (let b = 0; b < B; b++) sum += w[k * B + b] = (w[k * B + b] * numW[k * B + b]) / hSum;
+      for (let b = 0; b < B; b++) w[k * B + b] = (1 - SEED_PULL) * (w[k * B + b] / (sum + TINY)) + SEED_PULL * seed[k * B + b];
     }
   }
+  const templates = seeds.map((_, k) => w.slice(k * B, (k + 1) * B));
+  const activations = seeds.map((_, k) => h.slice(k * n, (k + 1) * n));
   return { templates, activations };
 }
