@@ -4,7 +4,8 @@
 // Per kit and lane: F-measure at ±50 ms; lane-agnostic F@50; ghost snares (velocity
 // below 50) found in the snare lane and in any lane; median absolute and mean signed
 // timing error of matched hits (truth hits within 30 ms of each other count as one onset
-// there, as in common onset evaluation); Spearman correlation of true and detected lane velocity.
+// there, as in common onset evaluation); Spearman correlation of true and detected lane
+// velocity within each loop (velocities are relative to the loop), averaged by hit count.
 
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
@@ -41,13 +42,15 @@ interface Stats {
   ghostsAnyLane: number;
   /** Signed errors (detected − truth) of lane-agnostic matches, seconds. */
   errors: number[];
-  /** Per lane: pairs of true and detected velocity. */
+  /** Per lane: pairs of true and detected velocity (one item's). */
   vels: Record<Lane, [number, number][]>;
+  /** Per lane: Spearman of each item, with its pair count. */
+  rhos: Record<Lane, [number, number][]>;
 }
 
 function emptyStats(): Stats {
   const t = () => ({ truth: 0, found: 0, matched: 0 });
-  return { lanes: { low: t(), mid: t(), high: t() }, all: t(), ghosts: 0, ghostsInLane: 0, ghostsAnyLane: 0, errors: [], vels: { low: [], mid: [], high: [] } };
+  return { lanes: { low: t(), mid: t(), high: t() }, all: t(), ghosts: 0, ghostsInLane: 0, ghostsAnyLane: 0, errors: [], vels: { low: [], mid: [], high: [] }, rhos: { low: [], mid: [], high: [] } };
 }
 
 function addTally(a: Tally, b: Tally): void {
@@ -59,7 +62,7 @@ function addTally(a: Tally, b: Tally): void {
 function merge(into: Stats, s: Stats): void {
   for (const l of LANES) {
     addTally(into.lanes[l], s.lanes[l]);
-    into.vels[l].push(...s.vels[l]);
+    into.rhos[l].push(...s.rhos[l]);
   }
   addTally(into.all, s.all);
   into.ghosts += s.ghosts;
@@ -92,6 +95,10 @@ function score(truth: readonly CorpusHit[], onsets: readonly Onset[]): Stats {
   for (const h of truth) if (times.length === 0 || h.timeSec - times[times.length - 1] > COMBINE_SEC) times.push(h.timeSec);
   const found = onsets.map((o) => o.time);
   const pairs = matchTimes(times, found, TOL);
+  for (const lane of LANES) {
+    const rho = spearman(s.vels[lane]);
+    if (!Number.isNaN(rho)) s.rhos[lane].push([rho, s.vels[lane].length]);
+  }
   s.all = { truth: times.length, found: found.length, matched: pairs.length };
   s.errors = pairs.map(([i, j]) => found[j] - times[i]);
   return s;
@@ -113,6 +120,12 @@ function ranks(v: readonly number[]): number[] {
     i = j + 1;
   }
   return r;
+}
+
+/** Mean of the items' Spearman correlations, weighted by their pair counts. */
+function meanRho(rhos: readonly [number, number][]): number {
+  const n = rhos.reduce((a, [, c]) => a + c, 0);
+  return n > 0 ? rhos.reduce((a, [r, c]) => a + r * c, 0) / n : NaN;
 }
 
 function spearman(pairs: readonly [number, number][]): number {
@@ -150,9 +163,9 @@ function row(label: string, engine: string, s: Stats): string {
     ghost.padStart(17),
     num(median(abs) * 1000, 1, 9),
     num(mean * 1000, 1, 8),
-    num(spearman(s.vels.low), 2, 6),
-    num(spearman(s.vels.mid), 2, 7),
-    num(spearman(s.vels.high), 2, 5),
+    num(meanRho(s.rhos.low), 2, 6),
+    num(meanRho(s.rhos.mid), 2, 7),
+    num(meanRho(s.rhos.high), 2, 5),
   ].join(" ");
 }
 

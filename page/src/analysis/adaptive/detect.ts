@@ -9,7 +9,7 @@ import { hitSpectrum, makeHitSpectrumWorkspace, peakAmplitude } from "../hitBand
 import { clamp } from "../round";
 import { velocityCurve } from "../scoring";
 import { resolveGains } from "../detect";
-import { type DetectOptions, type LaneVelocities, type Onset, type OnsetAnalysis, type VoiceGains } from "../types";
+import { LANES, type DetectOptions, type LaneVelocities, type Onset, type OnsetAnalysis, type VoiceGains } from "../types";
 import { BAND_COUNT, bandSpectrogram, type BandSpectrogram } from "./spectrogram";
 import { onsetFunction, pickPeaks, type PeakSettings } from "./onsetFunction";
 import { factorise, seedTemplates } from "./templates";
@@ -28,7 +28,8 @@ function bandRises(spec: BandSpectrogram, frames: readonly number[]): Float64Arr
   return frames.map((f) => {
     const rise = new Float64Array(BAND_COUNT);
     for (let b = 0; b < BAND_COUNT; b++) {
-      const before = Math.min(mag[Math.max(0, f - 1) * BAND_COUNT + b], mag[Math.max(0, f - 2) * BAND_COUNT + b]);
+      // Before the clip is silence.
+      const before = f < 2 ? 0 : Math.min(mag[(f - 1) * BAND_COUNT + b], mag[(f - 2) * BAND_COUNT + b]);
       let after = 0;
       for (let k = f; k <= Math.min(last, f + 2); k++) after = Math.max(after, mag[k * BAND_COUNT + b]);
       rise[b] = Math.max(0, after - before);
@@ -71,6 +72,8 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
   const onsets: Onset[] = [];
   let lastSample = -Infinity;
   let lastLoudSnare = -Infinity;
+  // Lane velocities follow the activation against the lane's loudest struck hit (set below).
+  const laneLoudest = [0, 0, 0];
   frames.forEach((f, j) => {
     const decision = decideLanes(evidence[j], refs, gains, layered);
     const centre = f * spec.hop;
@@ -78,12 +81,17 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
     if (decision.voices.length === 0) return;
     if (decision.voices.includes("mid") && decision.strength.mid >= 0.5) lastLoudSnare = centre;
     const signal = decision.primary === "low" ? plain : sharp;
-    let at = attackSample(signal, Math.max(0, centre - 1.5 * spec.hop), centre + 0.5 * spec.hop);
+    // The frame's window (half a window either side of its centre) holds the attack.
+    let at = attackSample(signal, Math.max(0, centre - 1.6 * spec.hop), centre + 1.3 * spec.hop);
     if (at <= lastSample) at = lastSample + 1;
     lastSample = at;
     const { bands, tilt } = hitSpectrum(x, sampleRate, at, ws);
     const vels: LaneVelocities = {};
-    for (const lane of decision.voices) vels[lane] = velocityCurve(decision.strength[lane]);
+    LANES.forEach((lane, k) => {
+      if (!decision.voices.includes(lane)) return;
+      vels[lane] = evidence[j][k];
+      laneLoudest[k] = Math.max(laneLoudest[k], evidence[j][k]);
+    });
     onsets.push({
       time: at / sampleRate,
       velocity: 0,
@@ -97,6 +105,12 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
       bands,
     });
   });
+  for (const o of onsets) {
+    LANES.forEach((lane, k) => {
+      const a = o.vels[lane];
+      if (a !== undefined) o.vels[lane] = velocityCurve(laneLoudest[k] > 0 ? a / laneLoudest[k] : 1);
+    });
+  }
   let maxAmp = 0;
   for (const o of onsets) maxAmp = Math.max(maxAmp, o.amp);
   if (maxAmp === 0) maxAmp = 1;

@@ -24,9 +24,9 @@ export interface AdaptiveDecision {
   strength: Record<Lane, number>;
 }
 
-const ABSOLUTE = [0.3, 0.5, 0.1];
-const SHARE = [2, 0.5, 0.3];
-const SHARE_FLOOR = [0.02, 0.02, 0.02];
+const ABSOLUTE = [0.5, 0.5, 0.1];
+const SHARE = [0.35, 0.5, 0.3];
+const SHARE_FLOOR = [0.15, 0.02, 0.02];
 
 export function decideLanes(e: LaneEvidence, refs: readonly number[], gains: VoiceGains, layered: boolean): AdaptiveDecision {
   const g = [gains.kick, gains.snare, gains.hat];

@@ -17,6 +17,8 @@ export function onsetFunction(spec: BandSpectrogram): Float64Array {
   const scale = COMPRESSION / loudest;
   const log = new Float32Array(mag.length);
   for (let i = 0; i < mag.length; i++) log[i] = Math.log1p(scale * mag[i]);
+  // The first frame rises from the silence before the clip.
+  for (let b = 0; b < BAND_COUNT; b++) odf[0] += log[b];
   for (let f = 1; f < frames; f++) {
     let sum = 0;
     const row = f * BAND_COUNT;
@@ -55,7 +57,7 @@ export function pickPeaks(odf: Float64Array, s: PeakSettings): number[] {
   for (let i = 0; i < n; i++) prefix[i + 1] = prefix[i] + odf[i];
   const peaks: number[] = [];
   let last = -Infinity;
-  for (let f = 1; f < n; f++) {
+  for (let f = 0; f < n; f++) {
     const v = odf[f];
     let isMax = true;
     for (let k = Math.max(0, f - s.maxSpan); k <= Math.min(n - 1, f + s.maxSpan) && isMax; k++) {
