@@ -1,6 +1,6 @@
 // The classic and adaptive detection engines side by side on recorded kits with exact
 // ground truth (enginesCorpus.ts) and on the demo loops. Prints tables; never fails.
-//   npx tsx bench/engines.ts [kit ...]
+//   npx tsx bench/engines.ts [kit ...] [-v] [--no-speed]     (--speed: only the timing)
 // Per kit and lane: F-measure at ±50 ms; lane-agnostic F@50; ghost snares (velocity
 // below 50) found in the snare lane and in any lane; median absolute and mean signed
 // timing error of matched hits (truth hits within 30 ms of each other count as one onset
@@ -223,21 +223,23 @@ function speed(): void {
   });
   const clip = makeClip(44100, chans);
   for (const [engine, run] of Object.entries(ENGINES)) {
-    for (let i = 0; i < 3; i++) run(clip);
+    for (let i = 0; i < 10; i++) run(clip);
     const times: number[] = [];
-    for (let i = 0; i < 9; i++) {
+    for (let i = 0; i < 15; i++) {
       const t0 = performance.now();
       run(clip);
       times.push(performance.now() - t0);
     }
-    console.log(`${engine.padEnd(8)} ${median(times).toFixed(1)} ms per 8-bar stereo loop (16 s, median of 9)`);
+    // The fastest run is the cost without other work on the machine; the median shows the load.
+    console.log(`${engine.padEnd(8)} ${Math.min(...times).toFixed(1)} ms per 8-bar stereo loop (16 s; fastest of 15, median ${median(times).toFixed(1)})`);
   }
 }
 
 const args = process.argv.slice(2);
 const verbose = args.includes("-v");
 const kits = args.filter((a) => !a.startsWith("-"));
-if (!corpusAvailable()) console.log("(kits missing: need hydrogen-drumkits, fluidsynth, fluid-soundfont-gm and sox)");
+if (args.includes("--speed")) speed();
+else if (!corpusAvailable()) console.log("(kits missing: need hydrogen-drumkits, fluidsynth, fluid-soundfont-gm and sox)");
 else {
   const corpus = buildCorpus(kits.length ? kits : KIT_NAMES).map((c) => ({ group: c.kit, name: c.name, clip: c.clip, truth: c.truth }));
   const items: Item[] = [...corpus, ...(kits.length ? [] : demoLoops())];

@@ -10,13 +10,17 @@ const COMPRESSION = 1000;
 
 export function onsetFunction(spec: BandSpectrogram): Float64Array {
   const { frames, mag } = spec;
-  let loudest = 0;
-  for (let i = 0; i < mag.length; i++) if (mag[i] > loudest) loudest = mag[i];
+  // Each band against its own loudest value, so a band only hats reach counts like the kick's.
+  const loudest = new Float64Array(BAND_COUNT);
+  for (let i = 0; i < mag.length; i++) {
+    const b = i % BAND_COUNT;
+    if (mag[i] > loudest[b]) loudest[b] = mag[i];
+  }
   const odf = new Float64Array(frames);
-  if (loudest === 0) return odf;
-  const scale = COMPRESSION / loudest;
+  const scale = new Float64Array(BAND_COUNT);
+  for (let b = 0; b < BAND_COUNT; b++) scale[b] = loudest[b] > 0 ? COMPRESSION / loudest[b] : 0;
   const log = new Float32Array(mag.length);
-  for (let i = 0; i < mag.length; i++) log[i] = Math.log1p(scale * mag[i]);
+  for (let i = 0; i < mag.length; i++) log[i] = Math.log1p(scale[i % BAND_COUNT] * mag[i]);
   // The first frame rises from the silence before the clip.
   for (let b = 0; b < BAND_COUNT; b++) odf[0] += log[b];
   for (let f = 1; f < frames; f++) {

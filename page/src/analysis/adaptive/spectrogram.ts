@@ -52,9 +52,13 @@ export function bandSpectrogram(x: Float32Array, sampleRate: number): BandSpectr
   // Frame f is centred on clip sample f·hop: it starts half a window earlier.
   for (let f = 0; f < frames; f++) {
     const from = f * HALF_HOP - FFT_SIZE / 2;
-    for (let k = 0; k < FFT_SIZE; k++) {
-      const i = from + k;
-      frame[k] = i >= 0 && i < half.length ? half[i] * hann[k] : 0;
+    if (from >= 0 && from + FFT_SIZE <= half.length) {
+      for (let k = 0; k < FFT_SIZE; k++) frame[k] = half[from + k] * hann[k];
+    } else {
+      for (let k = 0; k < FFT_SIZE; k++) {
+        const i = from + k;
+        frame[k] = i >= 0 && i < half.length ? half[i] * hann[k] : 0;
+      }
     }
     powerSpectrum(plan, frame, power);
     for (let b = 0; b < BAND_COUNT; b++) {
