@@ -11,10 +11,18 @@ import { velocityCurve } from "../scoring";
 import { resolveGains } from "../detect";
 import { LANES, type DetectOptions, type LaneVelocities, type Onset, type OnsetAnalysis, type VoiceGains } from "../types";
 import { BAND_COUNT, bandSpectrogram, type BandSpectrogram } from "./spectrogram";
-import { onsetFunction, pickPeaks, type PeakSettings } from "./onsetFunction";
+import { mergePeaks, onsetFunction, pickPeaks, type PeakSettings } from "./onsetFunction";
 import { factorise, seedTemplates } from "./templates";
 import { attackSample, attackSignal } from "./attack";
 import { decideLanes, laneReferences, type AdaptiveDecision, type LaneEvidence } from "./lanes";
+
+const HAT_BANDS_FROM_HZ = 5000;
+
+function firstBandFrom(spec: BandSpectrogram, hz: number): number {
+  let b = 0;
+  while (b < BAND_COUNT - 1 && spec.centreHz[b] < hz) b++;
+  return b;
+}
 
 function peakSettings(sensitivity: number | undefined): PeakSettings {
   const s = clamp(typeof sensitivity === "number" && Number.isFinite(sensitivity) ? sensitivity : 0.5, 0, 1);
@@ -59,7 +67,14 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
   for (const v of odf) odfMax = Math.max(odfMax, v);
   const flux = Array.from(odf, (v) => (odfMax > 0 ? v / odfMax : 0));
   const fluxHopSec = spec.hop / sampleRate;
-  const frames = pickPeaks(odf, peakSettings(options.sensitivity));
+  // Quiet hats under a ringing kit barely move the whole-spectrum function: the top bands
+  // get their own, and its peaks away from the others join them.
+  const settings = peakSettings(options.sensitivity);
+  const hatFrom = firstBandFrom(spec, HAT_BANDS_FROM_HZ);
+  const hatOdf = onsetFunction(spec, hatFrom);
+  const hatShare = (BAND_COUNT - hatFrom) / BAND_COUNT;
+  const hatPeaks = pickPeaks(hatOdf, { ...settings, delta: 2 * settings.delta * hatShare });
+  const frames = mergePeaks(pickPeaks(odf, settings), hatPeaks, settings.minGap);
   if (frames.length === 0) return { onsets: [], flux, fluxHopSec };
 
   const { activations } = factorise(bandRises(spec, frames), seedTemplates(spec.centreHz));
