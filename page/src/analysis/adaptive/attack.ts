@@ -66,7 +66,7 @@ export function attackSample(a: AttackSignal, from: number, to: number): number 
   const end = Math.min(a.x.length, (best + 1) * BLOCK);
   let peak = 0;
   for (let i = start; i < end; i++) peak = Math.max(peak, Math.abs(sampleAt(a, i)));
-  const clear = Math.max(level, 0.25 * peak);
+  const clear = Math.max(level, 0.1 * peak);
   for (let i = start; i < end; i++) if (Math.abs(sampleAt(a, i)) >= clear) return i;
   return best * BLOCK;
 }

@@ -26,7 +26,7 @@ export interface AdaptiveDecision {
 
 const ABSOLUTE = [0.5, 0.5, 0.1];
 const SHARE = [0.35, 0.5, 0.3];
-const SHARE_FLOOR = [0.15, 0.02, 0.06];
+const SHARE_FLOOR = [0.3, 0.02, 0.06];
 
 export function decideLanes(e: LaneEvidence, refs: readonly number[], gains: VoiceGains, layered: boolean): AdaptiveDecision {
   const g = [gains.kick, gains.snare, gains.hat];
