@@ -38,8 +38,14 @@ export function attackSignal(x: Float32Array, emphasis: 0 | 1): AttackSignal {
   return { x, emphasis, energy, floor: 1e-6 * (total / Math.max(1, blocks)) + 1e-20 };
 }
 
-/** Attack sample of a hit sought between `from` and `to` (clip samples). */
-export function attackSample(a: AttackSignal, from: number, to: number): number {
+export interface Attack {
+  sample: number;
+  /** Block energy just after the attack against the blocks before it: a fresh hit jumps, a swell hardly does. */
+  jump: number;
+}
+
+/** Attack of a hit sought between `from` and `to` (clip samples). */
+export function findAttack(a: AttackSignal, from: number, to: number): Attack {
   const { energy, floor } = a;
   const firstBlock = Math.max(1, Math.floor(from / BLOCK));
   const lastBlock = Math.min(energy.length - 2, Math.ceil(to / BLOCK));
@@ -59,7 +65,7 @@ export function attackSample(a: AttackSignal, from: number, to: number): number 
       bestBefore = before;
     }
   }
-  if (best < 0) return Math.max(0, from);
+  if (best < 0) return { sample: Math.max(0, from), jump: 1 };
   // First sample in the block (or the one before) that clears the level before the attack.
   const level = 3 * Math.sqrt(bestBefore / BLOCK);
   const start = Math.max(0, (best - 1) * BLOCK);
@@ -67,6 +73,6 @@ export function attackSample(a: AttackSignal, from: number, to: number): number 
   let peak = 0;
   for (let i = start; i < end; i++) peak = Math.max(peak, Math.abs(sampleAt(a, i)));
   const clear = Math.max(level, 0.1 * peak);
-  for (let i = start; i < end; i++) if (Math.abs(sampleAt(a, i)) >= clear) return i;
-  return best * BLOCK;
+  for (let i = start; i < end; i++) if (Math.abs(sampleAt(a, i)) >= clear) return { sample: i, jump: bestJump };
+  return { sample: best * BLOCK, jump: bestJump };
 }

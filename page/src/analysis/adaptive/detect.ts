@@ -13,8 +13,8 @@ import { LANES, type DetectOptions, type LaneVelocities, type Onset, type OnsetA
 import { BAND_COUNT, bandSpectrogram, type BandSpectrogram } from "./spectrogram";
 import { mergePeaks, onsetFunction, pickPeaks, type PeakSettings } from "./onsetFunction";
 import { factorise, seedTemplates } from "./templates";
-import { attackSample, attackSignal } from "./attack";
-import { decideLanes, laneReferences, type AdaptiveDecision, type LaneEvidence } from "./lanes";
+import { attackSignal, findAttack } from "./attack";
+import { decideLanes, laneReferences, type LaneEvidence } from "./lanes";
 
 const HAT_BANDS_FROM_HZ = 5000;
 
@@ -47,11 +47,12 @@ function bandRises(spec: BandSpectrogram, frames: readonly number[]): Float64Arr
 }
 
 /**
- * A loud snare's own buzz and rattle can rise again a little later: a faint snare
- * shortly after a loud snare is its ring, not a ghost note (ghosts stay above this).
+ * A faint snare needs a fresh attack: a loud snare's buzz that swells again hardly jumps,
+ * least of all soon after the loud snare. Ghost notes jump far more, even under a hat.
  */
-function isSnareRing(d: AdaptiveDecision, samplesSinceLoudSnare: number, sampleRate: number): boolean {
-  return d.voices.includes("mid") && d.strength.mid < 0.045 && samplesSinceLoudSnare < 0.35 * sampleRate;
+function isSnareRing(strength: number, jump: number, samplesSinceLoudSnare: number, sampleRate: number): boolean {
+  if (strength >= 0.1) return false;
+  return jump < 1.7 || (strength < 0.045 && jump < 6 && samplesSinceLoudSnare < 0.35 * sampleRate);
 }
 
 export function detectOnsetsAdaptive(clip: AudioClip, options: DetectOptions = {}): OnsetAnalysis {
@@ -91,13 +92,17 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
   const laneLoudest = [0, 0, 0];
   frames.forEach((f, j) => {
     const decision = decideLanes(evidence[j], refs, gains, layered);
-    const centre = f * spec.hop;
-    if (isSnareRing(decision, centre - lastLoudSnare, sampleRate)) decision.voices = decision.voices.filter((l) => l !== "mid");
     if (decision.voices.length === 0) return;
-    if (decision.voices.includes("mid") && decision.strength.mid >= 0.5) lastLoudSnare = centre;
+    const centre = f * spec.hop;
     const signal = decision.primary === "low" ? plain : sharp;
     // The frame's window (half a window either side of its centre) holds the attack.
-    let at = attackSample(signal, Math.max(0, centre - 1.6 * spec.hop), centre + 1.3 * spec.hop);
+    const attack = findAttack(signal, Math.max(0, centre - 1.6 * spec.hop), centre + 1.3 * spec.hop);
+    if (isSnareRing(decision.strength.mid, attack.jump, centre - lastLoudSnare, sampleRate)) {
+      decision.voices = decision.voices.filter((lane) => lane !== "mid");
+    }
+    if (decision.voices.length === 0) return;
+    if (decision.voices.includes("mid") && decision.strength.mid >= 0.5) lastLoudSnare = centre;
+    let at = attack.sample;
     if (at <= lastSample) at = lastSample + 1;
     lastSample = at;
     const { bands, tilt } = hitSpectrum(x, sampleRate, at, ws);
