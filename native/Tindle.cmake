@@ -1,8 +1,20 @@
 # Included from the root CMakeLists.txt (so the app lands in build/native/Tindle_artefacts).
 # The plug-in: one shared-code static library `Tindle` (JUCE's juce_add_plugin target, holding
-# every processor and editor source plus the JUCE modules, compiled once), the standalone
-# application `Tindle_Standalone` that wraps it, and the embedded assets `TindleAssets`.
+# every processor and editor source plus the JUCE modules, compiled once), the three wrappers
+# around it (the standalone application `Tindle_Standalone`, the VST3 bundle `Tindle_VST3` in
+# Release/VST3/Tindle.vst3 and the LV2 bundle `Tindle_LV2` in Release/LV2/Tindle.lv2; the same
+# processor, editor, page and media in all three), and the embedded assets `TindleAssets`.
 # Tests, fuzzers and benchmarks link `Tindle` through `tindle_link_shared_code()`.
+
+# JUCE runs `juce_lv2_helper` on the LV2 module after linking to write the bundle's manifest; it
+# uses a target of that name when one exists. Ours runs JUCE's helper with an X display, which
+# the editor's web view needs (see native/plugin/Lv2ManifestHelper.cpp).
+add_executable(juce_lv2_helper "${PROJECT_SOURCE_DIR}/native/plugin/Lv2ManifestHelper.cpp")
+add_executable(juce::juce_lv2_helper ALIAS juce_lv2_helper)
+target_include_directories(juce_lv2_helper PRIVATE "${TINDLE_JUCE_DIR}/modules")
+target_compile_features(juce_lv2_helper PRIVATE cxx_std_17)
+set_target_properties(juce_lv2_helper PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+target_link_libraries(juce_lv2_helper PRIVATE ${CMAKE_DL_LIBS})
 
 juce_add_plugin(Tindle
     PRODUCT_NAME "Tindle"
@@ -11,7 +23,12 @@ juce_add_plugin(Tindle
     BUNDLE_ID "com.ostrel.tindle"
     PLUGIN_MANUFACTURER_CODE Ostr
     PLUGIN_CODE Tndl
-    FORMATS Standalone
+    FORMATS Standalone VST3 LV2
+    # A stereo effect for an audio track: hosts list it among effects ("Fx"); it records and
+    # analyses what the track plays ("Analyzer").
+    VST3_CATEGORIES Fx Analyzer
+    LV2URI "urn:ostrel:tindle"
+    DESCRIPTION "Captures a drum loop from the track and extracts its groove"
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -26,6 +43,9 @@ juce_add_plugin(Tindle
 # allows more than one instance. No custom application class is needed.
 
 juce_generate_juce_header(Tindle)
+# Debian's JUCE defaults an unset LV2 URI to the plug-in's name before the wrapper reads the
+# generated JuceLV2Defines.h, which the LV2 wrapper then refuses; the wrappers get it directly.
+target_compile_definitions(Tindle INTERFACE "JucePlugin_LV2URI=\"urn:ostrel:tindle\"")
 
 # Every native source, so a new file joins the shared library without a CMake change.
 file(GLOB TINDLE_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/native/src/*.cpp")

@@ -1,0 +1,389 @@
+// The host probe: linked into test-only copies of the VST3 and LV2 plug-ins (the shipped shared
+// code and JUCE wrappers, plus this translation unit), so tests/hosts/ can watch the processor
+// inside real hosts (jalv, Ardour). Never installed; without TINDLE_PROBE_DIR it only counts.
+//
+// The link wraps three functions of the shared code (-Wl,--wrap, see HostProbe.cmake):
+//   createPluginFilter   the host gets a ProbedProcessor, a TindleProcessor that reports itself;
+//   bridgeEventScript    every event the editor sends its page is seen (the status record);
+//   dispatchPageMessage  every message the page sends is seen ("ready", "sourceAudio", ...).
+// And it replaces operator new/delete for the module (-Wl,-Bsymbolic binds the module's own
+// calls to them): after an instance's first block, every allocation the plug-in's code makes on
+// that block's thread is counted, the wrapper's code around processBlock included.
+//
+// Protocol, files in $TINDLE_PROBE_DIR, written by a probe thread every 40 ms:
+//   instance-<n>.json  one per processor, n counting from 1 in creation order:
+//     {"instance","pid","alive","nowMs","createdMs","firstBlockMs","lastBlockMs","blocks",
+//      "prepareCalls","sampleRate","blockSize","hostBpm","capturing","captureWritePos",
+//      "captureSampleRate","audioAllocations","editors","editorOpenedMs","pageReadyMs",
+//      "directOutputOpen","commandsDone","session":{"uiState","srcName","srcBpm","srcDemo",
+//      "srcWavBytes"}}
+//   page.json  {"statusRecords","lastStatus","pageMessages":[type...],"restores"}
+//   command-<n>  one line, consumed (renamed away) and run for instance n:
+//     startCapture | stopCapture | dumpState PATH | dumpCapture PATH
+//     | inject UI.json SOURCE.wav NAME BPM   (what the page reports after a load)
+//     | prepare RATE BLOCK                   (prepareToPlay again, as a host may)
+//     | setState PATH                        (a state chunk from a file, as a host loads one)
+#include "PluginProcessor.h"
+#include "BridgeDispatcher.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+//==============================================================================
+// Allocation counting (the module's own operator new).
+namespace
+{
+thread_local bool countThisThread = false;
+thread_local int suspendCount = 0;
+std::atomic<long> audioAllocations { 0 };
+
+void* allocate (std::size_t size)
+{
+    if (countThisThread && suspendCount == 0)
+        audioAllocations.fetch_add (1, std::memory_order_relaxed);
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* allocateAligned (std::size_t size, std::align_val_t alignment)
+{
+    if (countThisThread && suspendCount == 0)
+        audioAllocations.fetch_add (1, std::memory_order_relaxed);
+    const auto a = static_cast<std::size_t> (alignment);
+    if (auto* p = std::aligned_alloc (a, (size + a - 1) / a * a))
+        return p;
+    throw std::bad_alloc();
+}
+
+/** prepareToPlay may allocate on whichever thread the host calls it from. */
+struct NotCounted
+{
+    NotCounted() { ++suspendCount; }
+    ~NotCounted() { --suspendCount; }
+};
+} // namespace
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
+void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+//==============================================================================
+namespace
+{
+double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+class ProbedProcessor;
+
+/** What the editors and pages of this module did, shared by all instances. */
+struct PageLog
+{
+    std::mutex lock;
+    int statusRecords = 0;
+    int restores = 0;
+    juce::String lastStatus = "null";
+    juce::StringArray pageMessages;
+    double firstReadyMs = 0.0;
+};
+
+PageLog& pageLog()
+{
+    static PageLog log;
+    return log;
+}
+
+class ProbedProcessor : public TindleProcessor
+{
+public:
+    explicit ProbedProcessor (int n) : instance (n) {}
+
+    void prepareToPlay (double sampleRate, int blockSize) override
+    {
+        const NotCounted notCounted;
+        TindleProcessor::prepareToPlay (sampleRate, blockSize);
+        preparedBlockSize.store (blockSize);
+        prepareCalls.fetch_add (1);
+    }
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+    {
+        countThisThread = true; // from here on, this thread's allocations in the module count
+        if (blocks.fetch_add (1) == 0)
+            firstBlockMs.store (nowMs());
+        TindleProcessor::processBlock (buffer, midi);
+    }
+
+    juce::AudioProcessorEditor* createEditor() override
+    {
+        editors.fetch_add (1);
+        editorOpenedMs.store (nowMs());
+        return TindleProcessor::createEditor();
+    }
+
+    const int instance;
+    const double createdMs = nowMs();
+    std::atomic<long> blocks { 0 };
+    std::atomic<double> firstBlockMs { 0.0 };
+    std::atomic<int> prepareCalls { 0 }, preparedBlockSize { 0 }, editors { 0 }, commandsDone { 0 };
+    std::atomic<double> editorOpenedMs { 0.0 };
+};
+
+/** The live instances and the thread that reports them. */
+class Probe
+{
+public:
+    static Probe& get()
+    {
+        static Probe probe;
+        return probe;
+    }
+
+    int add (ProbedProcessor* p)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        live.push_back (p);
+        ensureThread();
+        return p->instance;
+    }
+
+    void remove (ProbedProcessor* p)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        live.erase (std::remove (live.begin(), live.end(), p), live.end());
+        if (dir != juce::File())
+            writeGone (p->instance);
+    }
+
+    int nextInstance() { return ++created; }
+
+    ~Probe()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    Probe()
+    {
+        if (const auto* path = std::getenv ("TINDLE_PROBE_DIR"); path != nullptr && *path != 0)
+            dir = juce::File (juce::String::fromUTF8 (path));
+    }
+
+    void ensureThread()
+    {
+        if (dir == juce::File() || thread.joinable())
+            return;
+        dir.createDirectory();
+        thread = std::thread ([this] {
+            while (! stopping)
+            {
+                {
+                    const std::lock_guard<std::mutex> guard (lock);
+                    for (auto* p : live)
+                    {
+                        runCommand (*p);
+                        writeInstance (*p);
+                    }
+                    writePage();
+                }
+                std::this_thread::sleep_for (std::chrono::milliseconds (40));
+            }
+        });
+    }
+
+    static void writeAtomically (const juce::File& file, const juce::String& text)
+    {
+        const auto tmp = file.getSiblingFile (file.getFileName() + ".tmp");
+        tmp.replaceWithText (text);
+        tmp.moveFileTo (file);
+    }
+
+    void writeGone (int instance) const
+    {
+        writeAtomically (dir.getChildFile ("instance-" + juce::String (instance) + ".json"),
+                         "{\"instance\":" + juce::String (instance) + ",\"alive\":false,\"nowMs\":" + juce::String (nowMs()) + "}");
+    }
+
+    void writeInstance (ProbedProcessor& p) const
+    {
+        const auto session = p.savedSession();
+        auto* s = new juce::DynamicObject();
+        s->setProperty ("uiState", session.uiState);
+        s->setProperty ("srcName", session.srcName);
+        s->setProperty ("srcBpm", session.srcBpm);
+        s->setProperty ("srcDemo", session.srcDemo);
+        s->setProperty ("srcWavBytes", static_cast<juce::int64> (session.srcWav.getSize()));
+
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("instance", p.instance);
+        o->setProperty ("pid", static_cast<int> (getpid()));
+        o->setProperty ("alive", true);
+        o->setProperty ("nowMs", nowMs());
+        o->setProperty ("createdMs", p.createdMs);
+        o->setProperty ("firstBlockMs", p.firstBlockMs.load());
+        o->setProperty ("lastBlockMs", p.lastBlockMs.load());
+        o->setProperty ("blocks", static_cast<juce::int64> (p.blocks.load()));
+        o->setProperty ("prepareCalls", p.prepareCalls.load());
+        o->setProperty ("sampleRate", p.hostSampleRate);
+        o->setProperty ("blockSize", p.preparedBlockSize.load());
+        o->setProperty ("hostBpm", p.hostBpm.load());
+        o->setProperty ("capturing", p.capturing.load());
+        o->setProperty ("captureWritePos", static_cast<juce::int64> (p.captureWritePos.load()));
+        o->setProperty ("captureSampleRate", p.captureSampleRate);
+        o->setProperty ("audioAllocations", static_cast<juce::int64> (audioAllocations.load()));
+        o->setProperty ("editors", p.editors.load());
+        o->setProperty ("editorOpenedMs", p.editorOpenedMs.load());
+        o->setProperty ("directOutputOpen", p.directDevice != nullptr);
+        o->setProperty ("commandsDone", p.commandsDone.load());
+        o->setProperty ("wrapper", juce::String (juce::AudioProcessor::getWrapperTypeDescription (p.wrapperType)));
+        o->setProperty ("session", juce::var (s));
+        writeAtomically (dir.getChildFile ("instance-" + juce::String (p.instance) + ".json"),
+                         juce::JSON::toString (juce::var (o), true));
+    }
+
+    void writePage() const
+    {
+        auto& log = pageLog();
+        const std::lock_guard<std::mutex> guard (log.lock);
+        juce::Array<juce::var> messages;
+        for (const auto& m : log.pageMessages)
+            messages.add (m);
+        writeAtomically (dir.getChildFile ("page.json"),
+                         "{\"statusRecords\":" + juce::String (log.statusRecords)
+                             + ",\"restores\":" + juce::String (log.restores)
+                             + ",\"firstReadyMs\":" + juce::String (log.firstReadyMs)
+                             + ",\"pageMessages\":" + juce::JSON::toString (messages, true)
+                             + ",\"lastStatus\":" + log.lastStatus + "}");
+    }
+
+    void runCommand (ProbedProcessor& p) const
+    {
+        const auto file = dir.getChildFile ("command-" + juce::String (p.instance));
+        if (! file.existsAsFile())
+            return;
+        const auto taken = file.getSiblingFile (file.getFileName() + ".taken");
+        if (! file.moveFileTo (taken))
+            return;
+        const auto words = juce::StringArray::fromTokens (taken.loadFileAsString().trim(), " ", "");
+        taken.deleteFile();
+        const auto verb = words[0];
+
+        if (verb == "startCapture")
+            p.startCapture();
+        else if (verb == "stopCapture")
+            p.stopCapture();
+        else if (verb == "dumpState")
+        {
+            juce::MemoryBlock blob;
+            p.getStateInformation (blob);
+            const juce::File out (words[1]);
+            out.getSiblingFile (out.getFileName() + ".tmp").replaceWithData (blob.getData(), blob.getSize());
+            out.getSiblingFile (out.getFileName() + ".tmp").moveFileTo (out);
+        }
+        else if (verb == "dumpCapture")
+        {
+            const auto frames = static_cast<size_t> (p.captureWritePos.load());
+            juce::MemoryBlock bytes (frames * p.captureBuffer.size() * sizeof (float));
+            auto* out = static_cast<float*> (bytes.getData());
+            for (size_t i = 0; i < frames; ++i)
+                for (const auto& channel : p.captureBuffer)
+                    *out++ = channel[i];
+            const juce::File dump (words[1]);
+            dump.getSiblingFile (dump.getFileName() + ".tmp").replaceWithData (bytes.getData(), bytes.getSize());
+            dump.getSiblingFile (dump.getFileName() + ".tmp").moveFileTo (dump);
+        }
+        else if (verb == "inject")
+        {
+            juce::MemoryBlock wav;
+            juce::File (words[2]).loadFileAsData (wav);
+            p.setUiState (juce::File (words[1]).loadFileAsString());
+            p.setSessionSource (words[3], words[4].getDoubleValue(), false, std::move (wav));
+        }
+        else if (verb == "prepare")
+        {
+            // As a host that reconfigures mid-session: it stops calling processBlock meanwhile.
+            p.suspendProcessing (true);
+            p.prepareToPlay (words[1].getDoubleValue(), words[2].getIntValue());
+            p.suspendProcessing (false);
+        }
+        else if (verb == "setState")
+        {
+            juce::MemoryBlock blob;
+            juce::File (words[1]).loadFileAsData (blob);
+            p.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+        }
+        p.commandsDone.fetch_add (1);
+    }
+
+    juce::File dir;
+    std::mutex lock;
+    std::vector<ProbedProcessor*> live;
+    std::atomic<int> created { 0 };
+    std::atomic<bool> stopping { false };
+    std::thread thread;
+};
+} // namespace
+
+//==============================================================================
+// The wrapped shared-code functions.
+extern "C" juce::String __real__Z17bridgeEventScriptRKN4juce10IdentifierERKNS_3varE (const juce::Identifier&, const juce::var&);
+extern "C" void __real__Z19dispatchPageMessageRKN4juce3varERK15RestoreSnapshotR13BridgeEffects (const juce::var&, const RestoreSnapshot&, BridgeEffects&);
+
+extern "C" juce::AudioProcessor* __wrap__Z18createPluginFilterv()
+{
+    // The shipped factory makes a plain TindleProcessor; this one makes the same with a report.
+    struct Instance final : ProbedProcessor
+    {
+        Instance() : ProbedProcessor (Probe::get().nextInstance()) { Probe::get().add (this); }
+        ~Instance() override { Probe::get().remove (this); }
+    };
+    return new Instance();
+}
+
+extern "C" juce::String __wrap__Z17bridgeEventScriptRKN4juce10IdentifierERKNS_3varE (const juce::Identifier& eventId, const juce::var& payload)
+{
+    {
+        auto& log = pageLog();
+        const std::lock_guard<std::mutex> guard (log.lock);
+        if (eventId.toString() == "tnFromNative")
+        {
+            ++log.statusRecords;
+            log.lastStatus = juce::JSON::toString (payload, true);
+        }
+        else if (eventId.toString() == "tnRestore")
+            ++log.restores;
+    }
+    return __real__Z17bridgeEventScriptRKN4juce10IdentifierERKNS_3varE (eventId, payload);
+}
+
+extern "C" void __wrap__Z19dispatchPageMessageRKN4juce3varERK15RestoreSnapshotR13BridgeEffects (const juce::var& payload, const RestoreSnapshot& restore, BridgeEffects& effects)
+{
+    {
+        auto& log = pageLog();
+        const std::lock_guard<std::mutex> guard (log.lock);
+        const auto type = payload.getProperty ("type", {}).toString();
+        if (type == "ready" && log.firstReadyMs == 0.0)
+            log.firstReadyMs = nowMs();
+        if (log.pageMessages.size() < 500)
+            log.pageMessages.add (type);
+    }
+    __real__Z19dispatchPageMessageRKN4juce3varERK15RestoreSnapshotR13BridgeEffects (payload, restore, effects);
+}
