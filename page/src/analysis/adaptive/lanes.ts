@@ -24,7 +24,7 @@ export interface AdaptiveDecision {
   strength: Record<Lane, number>;
 }
 
-const ABSOLUTE = [0.5, 0.5, 0.1];
+const ABSOLUTE = [0.45, 0.5, 0.1];
 const SHARE = [0.35, 0.5, 0.3];
 const SHARE_FLOOR = [0.3, 0.02, 0.06];
 

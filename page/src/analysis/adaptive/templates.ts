@@ -8,7 +8,7 @@ import { BAND_COUNT } from "./spectrogram";
 export const LANE_COUNT = 3;
 const ITERATIONS = 40;
 /** Share of the seed mixed back into each template after every update. */
-const SEED_PULL = 0.25;
+const SEED_PULL = 0.2;
 const TINY = 1e-12;
 
 function bump(hz: number, centreHz: number, octaves: number): number {
