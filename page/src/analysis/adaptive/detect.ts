@@ -117,7 +117,8 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
       velocity: 0,
       amp: peakAmplitude(x, sampleRate, at),
       tilt,
-      band: decision.primary,
+      // The primary lane is one the hit strikes.
+      band: decision.voices.includes(decision.primary) ? decision.primary : decision.voices[0],
       voices: decision.voices,
       vels,
       scores: { kick: decision.strength.low, snare: decision.strength.mid, hat: decision.strength.high },
