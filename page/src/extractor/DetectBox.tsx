@@ -1,13 +1,13 @@
-// Detect settings: Layered or Single, the three voice balances, "Reset", and the pin note.
+// Detect settings: Layered or Single, Classic or Adaptive, the three voice balances, "Reset", and the pin note.
 
 import { memo } from "./memo";
-import type { Voice, VoiceGains } from "../analysis/types";
+import type { DetectEngine, Voice, VoiceGains } from "../analysis/types";
 import { roundHalfUp } from "../analysis/round";
 import { LANE_COLOURS } from "../displays/colour";
-import { resetEdits, setGain, setLayered, updateEdits } from "../groove";
+import { resetEdits, setEngine, setGain, setLayered, updateEdits } from "../groove";
 import type { ExtractorStore } from "./store";
 import { Slider } from "./Slider";
-import { LAYERED_TOOLTIP, SINGLE_TOOLTIP, gainTooltip, pinNote } from "./texts";
+import { ADAPTIVE_TOOLTIP, CLASSIC_TOOLTIP, LAYERED_TOOLTIP, SINGLE_TOOLTIP, gainTooltip, pinNote } from "./texts";
 
 const VOICES: readonly { voice: Voice; label: string; colour: string }[] = [
   { voice: "kick", label: "KICK", colour: LANE_COLOURS.low },
@@ -18,13 +18,15 @@ const VOICES: readonly { voice: Voice; label: string; colour: string }[] = [
 export interface DetectBoxProps {
   store: ExtractorStore;
   layered: boolean;
+  engine: DetectEngine;
   gains: Readonly<VoiceGains>;
   pinned: number;
 }
 
-export const DetectBox = memo(function DetectBox({ store, layered, gains, pinned }: DetectBoxProps) {
+export const DetectBox = memo(function DetectBox({ store, layered, engine, gains, pinned }: DetectBoxProps) {
   const newGesture = () => store.newGesture();
   const choose = (value: boolean) => store.edit((m) => updateEdits(m, (e) => setLayered(e, value)));
+  const chooseEngine = (value: DetectEngine) => store.edit((m) => updateEdits(m, (e) => setEngine(e, value)));
   return (
     <div class="detect-box" data-role="detect">
       <span class="detect-label">Detect</span>
@@ -34,6 +36,14 @@ export const DetectBox = memo(function DetectBox({ store, layered, gains, pinned
         </button>
         <button type="button" class={layered ? "choice" : "choice current"} title={SINGLE_TOOLTIP} data-control="single" onClick={() => choose(false)}>
           Single
+        </button>
+      </div>
+      <div class="button-group">
+        <button type="button" class={engine === "classic" ? "choice current" : "choice"} title={CLASSIC_TOOLTIP} data-control="engine-classic" onClick={() => chooseEngine("classic")}>
+          Classic
+        </button>
+        <button type="button" class={engine === "adaptive" ? "choice current" : "choice"} title={ADAPTIVE_TOOLTIP} data-control="engine-adaptive" onClick={() => chooseEngine("adaptive")}>
+          Adaptive
         </button>
       </div>
       {VOICES.map(({ voice, label, colour }) => (

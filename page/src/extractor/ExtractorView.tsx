@@ -148,6 +148,7 @@ export function ExtractorView(props: ExtractorSlotProps) {
           bpmOverride={edits.bpmOverride}
           estimated={store.isTempoEstimated()}
           layered={edits.layered}
+          engine={edits.engine ?? "classic"}
           gains={edits.gains}
           pinned={pinnedCount(edits, hitCount)}
           picker={<FilePicker onFile={loadFile} />}

@@ -3,7 +3,7 @@
 
 import type { ComponentChildren } from "preact";
 import { memo } from "./memo";
-import type { VoiceGains } from "../analysis/types";
+import type { DetectEngine, VoiceGains } from "../analysis/types";
 import { setBpmOverride, updateEdits } from "../groove";
 import type { ExtractorStore } from "./store";
 import { DetectBox } from "./DetectBox";
@@ -20,6 +20,7 @@ export interface SourceCardProps {
   bpmOverride: number | null;
   estimated: boolean;
   layered: boolean;
+  engine: DetectEngine;
   gains: Readonly<VoiceGains>;
   pinned: number;
   /** The "Drop a loop" picker. */
@@ -80,7 +81,7 @@ export const SourceCard = memo(function SourceCard(props: SourceCardProps) {
           <div class="audition-slot" data-slot="mixer">
             {props.mixer}
           </div>
-          <DetectBox store={store} layered={props.layered} gains={props.gains} pinned={props.pinned} />
+          <DetectBox store={store} layered={props.layered} engine={props.engine} gains={props.gains} pinned={props.pinned} />
         </>
       )}
       {props.picker}

@@ -18,7 +18,9 @@ export interface AnalysisRequest {
 /** The analysis the groove model asks for with this clip and these edits. */
 export function analysisRequest(clip: AudioClip, edits: GrooveEditState): AnalysisRequest {
   const { sensitivity, gridDiv, layered, gains } = edits;
-  return { clip, bpm: analysisTempo(edits.bpmOverride), gridDiv, options: { sensitivity, gains: { ...gains }, layered } };
+  const options: DetectOptions = { sensitivity, gains: { ...gains }, layered };
+  if (edits.engine === "adaptive") options.engine = "adaptive";
+  return { clip, bpm: analysisTempo(edits.bpmOverride), gridDiv, options };
 }
 
 function sameRequest(a: AnalysisRequest, b: AnalysisRequest): boolean {
@@ -29,6 +31,7 @@ function sameRequest(a: AnalysisRequest, b: AnalysisRequest): boolean {
     a.gridDiv === b.gridDiv &&
     x.sensitivity === y.sensitivity &&
     x.layered === y.layered &&
+    (x.engine ?? "classic") === (y.engine ?? "classic") &&
     x.gains?.kick === y.gains?.kick &&
     x.gains?.snare === y.gains?.snare &&
     x.gains?.hat === y.gains?.hat

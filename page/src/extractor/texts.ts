@@ -14,6 +14,8 @@ export const TEMPO_TOOLTIP =
 export const TRIM_TOOLTIP = "trim the source audio by hand — drag the handles or snap to a bar count";
 export const LAYERED_TOOLTIP = "one hit can strike kick + hat together (how drummers actually play)";
 export const SINGLE_TOOLTIP = "one voice per hit — the loudest band wins";
+export const CLASSIC_TOOLTIP = "the standard detector";
+export const ADAPTIVE_TOOLTIP = "fits kick, snare and hat to this loop's own kit: finds ghost notes, times each hit at its attack";
 export const PIN_NOTE = "wrong voice? click the hit in Transients to pin it";
 export const POCKET_TOOLTIP =
   "scale the pocket: 0% = quantized to the grid, 100% = as played, beyond = exaggerated feel (double-click resets)";

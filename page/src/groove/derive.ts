@@ -3,7 +3,7 @@
 // options), so note edits, mutes and feel never re-run detection.
 
 import type { AudioClip } from "../audio/clip";
-import type { DetectOptions } from "../analysis/types";
+import type { DetectEngine, DetectOptions } from "../analysis/types";
 import type { GridDiv, GrooveAnalysis } from "../grid/types";
 import { applyNoteEdits } from "./noteEdits";
 import { applyFeel, applyStepMutes, computeGrooveDna } from "./mutesAndFeel";
@@ -41,11 +41,13 @@ interface AnalysisKey {
   readonly snare: number;
   readonly hat: number;
   readonly layered: boolean;
+  readonly engine: DetectEngine;
 }
 
 function analysisKey(clip: AudioClip, edits: GrooveEditState): AnalysisKey {
   const { sensitivity, gridDiv, layered, gains } = edits;
-  return { clip, bpm: analysisTempo(edits.bpmOverride), gridDiv, sensitivity, kick: gains.kick, snare: gains.snare, hat: gains.hat, layered };
+  const engine = edits.engine ?? "classic";
+  return { clip, bpm: analysisTempo(edits.bpmOverride), gridDiv, sensitivity, kick: gains.kick, snare: gains.snare, hat: gains.hat, layered, engine };
 }
 
 const sameKey = (a: AnalysisKey, b: AnalysisKey) =>
@@ -58,6 +60,7 @@ export function createAnalysisMemo(analyze: AnalyzeGroove) {
     const key = analysisKey(clip, edits);
     if (!last || !sameKey(last.key, key)) {
       const options: DetectOptions = { sensitivity: key.sensitivity, gains: { ...edits.gains }, layered: key.layered };
+      if (key.engine === "adaptive") options.engine = "adaptive";
       last = { key, analysis: analyze(clip, key.bpm, key.gridDiv, options) };
     }
     return last.analysis;

@@ -65,6 +65,7 @@ export function editStateDocument(state: GrooveEditState): Record<string, unknow
     gridDiv: state.gridDiv,
     gains: { kick: state.gains.kick, snare: state.gains.snare, hat: state.gains.hat },
     layered: state.layered,
+    ...(state.engine === "adaptive" ? { engine: "adaptive" } : {}),
     mapId: state.mapId,
     bpmOverride: state.bpmOverride,
     feelTiming: state.feelTiming,

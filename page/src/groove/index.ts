@@ -22,6 +22,7 @@ export {
   setGridDiv,
   setGain,
   setLayered,
+  setEngine,
   setMapId,
   setFeelTiming,
   setFeelDynamics,

@@ -121,8 +121,10 @@ export function parseRestoreRecord(doc: Json, current: GrooveEditState): Restore
     if (!isPlainObject(doc) || !isFiniteNumber(doc.id)) return undefined;
     const gridDiv = isGridDiv(doc.gridDiv) ? doc.gridDiv : current.gridDiv;
     const feel = (value: Json) => (isFiniteNumber(value) ? clamp(value, 0, MAX_FEEL_PERCENT) : 100);
+    const { engine: _currentEngine, ...rest } = current;
     const settings: GrooveEditState = {
-      ...current,
+      ...rest,
+      ...(doc.engine === "adaptive" ? { engine: "adaptive" as const } : {}),
       sensitivity: isFiniteNumber(doc.sensitivity) ? clamp(doc.sensitivity, 0, 1) : current.sensitivity,
       gridDiv,
       gains: parseGains(doc.gains, current.gains) ?? current.gains,

@@ -2,7 +2,7 @@
 // at hits of one analysis: a new sensitivity re-detects (edits and mutes go), a
 // new grid refolds the bar (mutes go). Gains, layered, map, feel and tempo keep all edits.
 
-import type { Voice } from "../analysis/types";
+import type { DetectEngine, Voice } from "../analysis/types";
 import { clamp } from "../analysis/round";
 import { isExportMapId } from "../drummaps/drumMaps";
 import { EMPTY_NOTE_EDITS, MAX_FEEL_PERCENT, MAX_VOICE_GAIN } from "./editState";
@@ -31,6 +31,13 @@ export function setGain(edits: GrooveEditState, voice: Voice, gain: number): Gro
 
 export function setLayered(edits: GrooveEditState, layered: boolean): GrooveEditState {
   return { ...edits, layered };
+}
+
+/** Another engine finds other hits: note edits and mutes go, as with a new sensitivity. */
+export function setEngine(edits: GrooveEditState, engine: DetectEngine): GrooveEditState {
+  if (engine === (edits.engine ?? "classic")) return edits;
+  const { engine: _previous, ...rest } = edits;
+  return { ...rest, ...(engine === "adaptive" ? { engine } : {}), ...EMPTY_NOTE_EDITS, muteSteps: {} };
 }
 
 export function setMapId(edits: GrooveEditState, mapId: string): GrooveEditState {

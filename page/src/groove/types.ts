@@ -1,7 +1,7 @@
 // Types of the groove model: the user's settings and note edits, and the
 // grooves derived from an analysis.
 
-import type { BandEnergies, BandScores, Lane, OnsetOrigin, VoiceGains } from "../analysis/types";
+import type { BandEnergies, BandScores, DetectEngine, Lane, OnsetOrigin, VoiceGains } from "../analysis/types";
 import type { GridDiv, GridOnset, GrooveAnalysis } from "../grid/types";
 
 /** Hit index (position in the unedited analysis's onsets) or folded-bar step → value. */
@@ -34,6 +34,8 @@ export interface GrooveEditState extends NoteEdits {
   readonly gridDiv: GridDiv;
   readonly gains: Readonly<VoiceGains>;
   readonly layered: boolean;
+  /** Detection engine; absent means "classic". */
+  readonly engine?: DetectEngine;
   readonly mapId: string;
   /** The source loop's tempo, or null (the analysis then runs at 120). */
   readonly bpmOverride: number | null;
