@@ -5,7 +5,7 @@
 // with the longest main-thread block while it loads (until every panel is drawn and its audio
 // is sent), then a trim handle step on it.
 // Prints figures; never fails on timing.
-// Run: npx tsx bench/extractor.ts   (builds the page first when needed)
+// Run: npx tsx bench/extractor.ts [--load]   (builds the page first when needed; --load: the loads only)
 
 import { execFileSync } from "node:child_process";
 import { readdirSync } from "node:fs";
@@ -147,12 +147,23 @@ async function openView(browser: Browser, server: StaticServer) {
  * frame showing every panel: the shell's hand-over of the bytes, decoding, analysis, the
  * view's render and that frame's painting; the server's time is not in it.
  */
-async function loadToPaint(page: Page): Promise<number> {
+async function loadToPaint(page: Page): Promise<LoadSteps> {
   return page.evaluate((file) => {
     const entry = performance.getEntriesByType("resource").find((e) => e.name.endsWith(file)) as PerformanceResourceTiming;
-    return (window as any).__paintedAt - entry.responseEnd;
+    const at = (step: string) => performance.getEntriesByName(`tindle:load:${step}`).at(-1)?.startTime ?? Number.NaN;
+    const painted = (window as any).__paintedAt;
+    return {
+      total: painted - entry.responseEnd,
+      handOver: at("start") - entry.responseEnd,
+      decode: at("decoded") - at("start"),
+      analysis: at("analysed") - at("decoded"),
+      drawing: painted - at("analysed"),
+    };
   }, LOOP_FILE);
 }
+
+/** A load's time from the loop's arrival to the painted frame, and its steps. */
+type LoadSteps = { total: number; handOver: number; decode: number; analysis: number; drawing: number };
 
 async function measuredSteps(page: Page, moves: () => Promise<void>): Promise<Step[]> {
   await page.evaluate(() => {
@@ -296,12 +307,17 @@ async function main() {
 
   const browser = await launchChromium();
   try {
-    const loads: number[] = [];
+    const loads: LoadSteps[] = [];
     for (let r = 0; r < LOAD_RUNS; r++) {
       const { page, close } = await openView(browser, server);
       loads.push(await loadToPaint(page));
       await close();
     }
+    const totals = loads.map((l) => l.total);
+    const steps = ["handOver", "decode", "analysis", "drawing"] as const;
+    console.log(`load request to all panels painted: median ${fmt(median(totals))} (min ${fmt(Math.min(...totals))}, ${loads.length} runs)`);
+    console.log(`  of which (medians): ${steps.map((k) => `${k} ${fmt(median(loads.map((l) => l[k])))}`).join(", ")}`);
+    if (process.argv.includes("--load")) return;
 
     const { page, close } = await openView(browser, server);
     const hits = await page.locator(VIEW).getAttribute("data-hits");
@@ -327,7 +343,7 @@ async function main() {
     await dropView.close();
 
     console.log(`Chromium ${browser.version()}; bench loop: ${LOOP_BARS} bars @ ${BPM} BPM, stereo, ${hits ?? "?"} hits`);
-    console.log(`load request to all panels painted: median ${fmt(median(loads))} (min ${fmt(Math.min(...loads))}, ${loads.length} runs)`);
+
     console.log(stepLine("MIDI Out note drag, one pointer move", noteDrag));
     console.log(stepLine("Transients velocity drag, one pointer move", velocityDrag));
     console.log(stepLine("Pocket drag, one pointer move", pocketDrag));

@@ -30,6 +30,9 @@ export interface LoadServices {
 
 const nextTask = () => new Promise<void>((done) => setTimeout(done, 0));
 
+/** Steps of a load on the page's performance timeline ("tindle:load:…"), for the benchmark. */
+const mark = (step: string) => globalThis.performance?.mark?.(`tindle:load:${step}`);
+
 const isClip = (data: LoadInput["data"]): data is AudioClip =>
   !(data instanceof Uint8Array) && !(data instanceof ArrayBuffer);
 
@@ -39,6 +42,7 @@ export async function loadSource(store: ModelStore, input: LoadInput, services: 
   store.set(started.model);
   const ticket = started.ticket;
   let clip: AudioClip;
+  mark("start");
   try {
     clip = isClip(input.data) ? input.data : await services.decodeAudio(input.data);
   } catch (error) {
@@ -47,6 +51,7 @@ export async function loadSource(store: ModelStore, input: LoadInput, services: 
     return;
   }
   if (!isCurrentLoad(store.get(), ticket)) return;
+  mark("decoded");
   const tempo = isTempo(input.tempo) ? input.tempo : undefined;
   // Each long step in a task of its own, so the page keeps painting between them.
   if (tempo === undefined) {
@@ -60,6 +65,7 @@ export async function loadSource(store: ModelStore, input: LoadInput, services: 
     await services.prepare(finishLoad(store.get(), ticket, decoded));
     if (!isCurrentLoad(store.get(), ticket)) return;
   }
+  mark("analysed");
   store.set(finishLoad(store.get(), ticket, decoded));
   services.onSourceAudio?.(input.name, tempo, clip);
 }
