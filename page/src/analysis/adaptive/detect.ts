@@ -55,6 +55,22 @@ function isSnareRing(strength: number, jump: number, samplesSinceLoudSnare: numb
   return jump < 1.7 || (strength < 0.045 && jump < 6 && samplesSinceLoudSnare < 0.35 * sampleRate);
 }
 
+/**
+ * A lane's loudness in each hit from the bands where its template outweighs the others
+ * together: free of what the other drums struck at the same time put into the activation.
+ */
+function ownBandRise(rises: readonly Float64Array[], templates: readonly Float64Array[], lane: number): number[] {
+  const own: number[] = [];
+  for (let b = 0; b < BAND_COUNT; b++) {
+    let others = 0;
+    templates.forEach((w, k) => {
+      if (k !== lane) others += w[b];
+    });
+    if (templates[lane][b] > 2 * others) own.push(b);
+  }
+  return rises.map((r) => own.reduce((sum, b) => sum + r[b], 0));
+}
+
 export function detectOnsetsAdaptive(clip: AudioClip, options: DetectOptions = {}): OnsetAnalysis {
   return detectOnsetsAdaptiveMono(mixToMono(clip), clip.sampleRate, options);
 }
@@ -78,8 +94,11 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
   const frames = mergePeaks(pickPeaks(odf, settings), hatPeaks, settings.minGap);
   if (frames.length === 0) return { onsets: [], flux, fluxHopSec };
 
-  const { activations } = factorise(bandRises(spec, frames), seedTemplates(spec.centreHz));
+  const rises = bandRises(spec, frames);
+  const { activations, templates } = factorise(rises, seedTemplates(spec.centreHz));
   const evidence = frames.map((_, j): LaneEvidence => [activations[0][j], activations[1][j], activations[2][j]]);
+  // Hats share their hits with kicks and snares most: their velocity comes from their own bands.
+  const hatLoudness = ownBandRise(rises, templates, 2);
   const refs = laneReferences(evidence);
 
   const plain = attackSignal(x, 0);
@@ -109,8 +128,8 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
     const vels: LaneVelocities = {};
     LANES.forEach((lane, k) => {
       if (!decision.voices.includes(lane)) return;
-      vels[lane] = evidence[j][k];
-      laneLoudest[k] = Math.max(laneLoudest[k], evidence[j][k]);
+      vels[lane] = k === 2 ? hatLoudness[j] : evidence[j][k];
+      laneLoudest[k] = Math.max(laneLoudest[k], vels[lane]!);
     });
     onsets.push({
       time: at / sampleRate,
