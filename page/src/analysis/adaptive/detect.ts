@@ -4,7 +4,7 @@
 // pure and deterministic.
 
 import type { AudioClip } from "../../audio/clip";
-import { mixToMono } from "../filters";
+import { mixToMono, onePoleCoefficient } from "../filters";
 import { hitSpectrum, makeHitSpectrumWorkspace, peakAmplitude } from "../hitBands";
 import { clamp } from "../round";
 import { velocityCurve } from "../scoring";
@@ -71,6 +71,22 @@ function ownBandRise(rises: readonly Float64Array[], templates: readonly Float64
   return rises.map((r) => own.reduce((sum, b) => sum + r[b], 0));
 }
 
+/**
+ * A kick's loudness: the peak of the signal low-passed at 120 Hz over 35 ms from its attack
+ * (the filter runs in from 20 ms earlier). Nothing else in a kit reaches down there as hard.
+ */
+function lowPeak(x: Float32Array, sampleRate: number, at: number): number {
+  const a = onePoleCoefficient(sampleRate, 120);
+  const end = Math.min(x.length, at + Math.round(0.035 * sampleRate));
+  let y = 0;
+  let peak = 0;
+  for (let i = Math.max(0, at - Math.round(0.02 * sampleRate)); i < end; i++) {
+    y += a * (x[i] - y);
+    if (i >= at && Math.abs(y) > peak) peak = Math.abs(y);
+  }
+  return peak;
+}
+
 export function detectOnsetsAdaptive(clip: AudioClip, options: DetectOptions = {}): OnsetAnalysis {
   return detectOnsetsAdaptiveMono(mixToMono(clip), clip.sampleRate, options);
 }
@@ -128,7 +144,7 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
     const vels: LaneVelocities = {};
     LANES.forEach((lane, k) => {
       if (!decision.voices.includes(lane)) return;
-      vels[lane] = k === 2 ? hatLoudness[j] : evidence[j][k];
+      vels[lane] = k === 2 ? hatLoudness[j] : k === 0 ? lowPeak(x, sampleRate, at) : evidence[j][k];
       laneLoudest[k] = Math.max(laneLoudest[k], vels[lane]!);
     });
     onsets.push({
