@@ -56,22 +56,6 @@ function isSnareRing(strength: number, jump: number, samplesSinceLoudSnare: numb
 }
 
 /**
- * A lane's loudness in each hit from the bands where its template outweighs the others
- * together: free of what the other drums struck at the same time put into the activation.
- */
-function ownBandRise(rises: readonly Float64Array[], templates: readonly Float64Array[], lane: number): number[] {
-  const own: number[] = [];
-  for (let b = 0; b < BAND_COUNT; b++) {
-    let others = 0;
-    templates.forEach((w, k) => {
-      if (k !== lane) others += w[b];
-    });
-    if (templates[lane][b] > 2 * others) own.push(b);
-  }
-  return rises.map((r) => own.reduce((sum, b) => sum + r[b], 0));
-}
-
-/**
  * A kick's loudness: the peak of the signal low-passed at 120 Hz over 35 ms from its attack
  * (the filter runs in from 20 ms earlier). Nothing else in a kit reaches down there as hard.
  */
@@ -83,6 +67,19 @@ function lowPeak(x: Float32Array, sampleRate: number, at: number): number {
   for (let i = Math.max(0, at - Math.round(0.02 * sampleRate)); i < end; i++) {
     y += a * (x[i] - y);
     if (i >= at && Math.abs(y) > peak) peak = Math.abs(y);
+  }
+  return peak;
+}
+
+/** A hat's loudness: the peak of the signal above 7 kHz over 20 ms from its attack. */
+function highPeak(x: Float32Array, sampleRate: number, at: number): number {
+  const a = onePoleCoefficient(sampleRate, 7000);
+  const end = Math.min(x.length, at + Math.round(0.02 * sampleRate));
+  let y = 0;
+  let peak = 0;
+  for (let i = Math.max(0, at - Math.round(0.005 * sampleRate)); i < end; i++) {
+    y += a * (x[i] - y);
+    if (i >= at && Math.abs(x[i] - y) > peak) peak = Math.abs(x[i] - y);
   }
   return peak;
 }
@@ -110,11 +107,8 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
   const frames = mergePeaks(pickPeaks(odf, settings), hatPeaks, settings.minGap);
   if (frames.length === 0) return { onsets: [], flux, fluxHopSec };
 
-  const rises = bandRises(spec, frames);
-  const { activations, templates } = factorise(rises, seedTemplates(spec.centreHz));
+  const { activations } = factorise(bandRises(spec, frames), seedTemplates(spec.centreHz));
   const evidence = frames.map((_, j): LaneEvidence => [activations[0][j], activations[1][j], activations[2][j]]);
-  // Hats share their hits with kicks and snares most: their velocity comes from their own bands.
-  const hatLoudness = ownBandRise(rises, templates, 2);
   const refs = laneReferences(evidence);
 
   const plain = attackSignal(x, 0);
@@ -123,7 +117,8 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
   const onsets: Onset[] = [];
   let lastSample = -Infinity;
   let lastLoudSnare = -Infinity;
-  // Lane velocities follow the activation against the lane's loudest struck hit (set below).
+  // Lane velocities against the lane's loudest struck hit (set below): kick and hat from the
+  // signal where the other drums hardly reach, the snare from its activation.
   const laneLoudest = [0, 0, 0];
   frames.forEach((f, j) => {
     const decision = decideLanes(evidence[j], refs, gains, layered);
@@ -144,7 +139,7 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
     const vels: LaneVelocities = {};
     LANES.forEach((lane, k) => {
       if (!decision.voices.includes(lane)) return;
-      vels[lane] = k === 2 ? hatLoudness[j] : k === 0 ? lowPeak(x, sampleRate, at) : evidence[j][k];
+      vels[lane] = k === 2 ? highPeak(x, sampleRate, at) : k === 0 ? lowPeak(x, sampleRate, at) : evidence[j][k];
       laneLoudest[k] = Math.max(laneLoudest[k], vels[lane]!);
     });
     onsets.push({
