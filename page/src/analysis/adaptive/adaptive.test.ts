@@ -80,6 +80,17 @@ describe("adaptive engine", () => {
     }
   });
 
+  it("single mode keeps the same hits, each with its primary lane", () => {
+    const clip = clipOf(rockBeat(110, 2), 4.6);
+    const layered = detectOnsetsAdaptive(clip).onsets;
+    const single = detectOnsetsAdaptive(clip, { layered: false }).onsets;
+    expect(single.map((o) => o.time)).toEqual(layered.map((o) => o.time));
+    single.forEach((o, i) => {
+      expect(o.voices).toEqual([o.band]);
+      expect(layered[i].voices).toContain(o.band);
+    });
+  });
+
   it("finds nothing in silence or in a clip too short for a frame", () => {
     for (const n of [0, 300, RATE]) {
       const r = detectOnsetsAdaptive(makeClip(RATE, [new Float32Array(n)]));

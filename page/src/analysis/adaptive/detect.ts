@@ -147,11 +147,10 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
       velocity: 0,
       amp: peakAmplitude(x, sampleRate, at),
       tilt,
-      // The primary lane is one the hit strikes.
-      band: decision.voices.includes(decision.primary) ? decision.primary : decision.voices[0],
+      band: decision.primary,
       voices: decision.voices,
       vels,
-      scores: { kick: decision.strength.low, snare: decision.strength.mid, hat: decision.strength.high },
+      scores: { kick: decision.scores.low, snare: decision.scores.mid, hat: decision.scores.high },
       origin: "wide",
       bands,
     });

@@ -18,10 +18,13 @@ export function laneReferences(evidence: readonly LaneEvidence[]): [number, numb
 }
 
 export interface AdaptiveDecision {
+  /** The lane struck hardest against its reference, gains applied. */
   primary: Lane;
   voices: Lane[];
   /** Activation against the lane's reference, 0-1. */
   strength: Record<Lane, number>;
+  /** Strength times the lane's gain, 0-1: what the decision weighed. */
+  scores: Record<Lane, number>;
 }
 
 const ABSOLUTE = [0.45, 0.5, 0.1];
@@ -34,17 +37,19 @@ export function decideLanes(e: LaneEvidence, refs: readonly number[], gains: Voi
   const total = weighted[0] + weighted[1] + weighted[2];
   const rel = e.map((v, k) => (refs[k] > 0 ? v / refs[k] : 0));
   const strength = { low: Math.min(1, rel[0]), mid: Math.min(1, rel[1]), high: Math.min(1, rel[2]) };
-  let p = 0;
-  for (let k = 1; k < 3; k++) if (weighted[k] * (refs[p] || 1) > weighted[p] * (refs[k] || 1)) p = k;
-  const primary = ORDER[p];
-  if (total <= 0) return { primary, voices: [], strength };
-  if (!layered) return { primary, voices: [primary], strength };
+  const gained = rel.map((r, k) => r * Math.max(0, g[k]));
+  const scores = { low: Math.min(1, gained[0]), mid: Math.min(1, gained[1]), high: Math.min(1, gained[2]) };
   const voices: Lane[] = [];
-  for (let k = 0; k < 3; k++) {
+  for (let k = 0; total > 0 && k < 3; k++) {
     const gk = Math.max(0.01, g[k]);
     const share = weighted[k] / total;
     const shareHolds = share >= SHARE[k] / gk && rel[k] * gk >= SHARE_FLOOR[k];
     if (rel[k] * gk >= ABSOLUTE[k] || shareHolds) voices.push(ORDER[k]);
   }
-  return { primary, voices, strength };
+  // Ties favour low over mid over high, as in the classic lane decision.
+  let p = 0;
+  for (let k = 1; k < 3; k++) if (gained[k] > gained[p]) p = k;
+  const primary = voices.length === 0 || voices.includes(ORDER[p]) ? ORDER[p] : voices.reduce((a, b) => (gained[ORDER.indexOf(b)] > gained[ORDER.indexOf(a)] ? b : a));
+  // Single: a hit that strikes anything strikes its primary lane only.
+  return { primary, voices: layered || voices.length === 0 ? voices : [primary], strength, scores };
 }
