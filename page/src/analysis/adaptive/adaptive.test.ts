@@ -54,9 +54,9 @@ describe("adaptive engine", () => {
     }
   });
 
-  it("times every hit at its attack sample, off the frame grid", () => {
+  it.each([44100, 48000, 96000])("times every hit at its attack sample, off the frame grid, at %i Hz", (rate) => {
     const hits = rockBeat(120, 2).map((h) => ({ ...h, timeSec: h.timeSec + 0.0071 }));
-    const { onsets } = detectOnsetsAdaptive(clipOf(hits, 4.3));
+    const { onsets } = detectOnsetsAdaptive(makeClip(rate, [renderHits(hits, 4.3, rate, 3)]));
     const found = onsets.map((o) => o.time);
     for (const t of new Set(hits.map((h) => h.timeSec))) expect(Math.abs(nearest(found, t) - t)).toBeLessThan(0.001);
     // Lanes of the loud hits are those struck.

@@ -1,12 +1,13 @@
-// Log-spaced band magnitudes of the clip on a 10 ms grid. The signal is halved in rate
-// by summing sample pairs first (what folds down from above 11 kHz still lands in the top
-// bands, which is all the hat lane needs), so one 512-point transform covers 23 ms.
+// Log-spaced band magnitudes of the clip on a 10 ms grid. The signal is first brought to
+// about 22 kHz by averaging runs of samples (two at 44.1 and 48 kHz; what folds down from
+// above 11 kHz still lands in the top bands, which is all the hat lane needs), so one
+// 512-point transform covers 23 ms.
 
 import { makeFftPlan, powerSpectrum } from "../fft";
 
 export const FFT_SIZE = 512;
-/** Hop on the halved signal: 220 samples, 440 of the clip (≈ 10 ms at 44.1 kHz). */
-export const HALF_HOP = 220;
+/** Hop on the reduced signal: 220 samples (≈ 10 ms), 440 of a 44.1 kHz clip. */
+export const REDUCED_HOP = 220;
 export const BAND_COUNT = 24;
 const LOWEST_HZ = 40;
 
@@ -20,10 +21,10 @@ export interface BandSpectrogram {
   centreHz: Float64Array;
 }
 
-/** First FFT bin of each band, plus one past the last band's end. */
-function bandEdges(sampleRate: number): { edges: Int32Array; centreHz: Float64Array } {
-  const binHz = sampleRate / 2 / FFT_SIZE;
-  const top = sampleRate / 4;
+/** First FFT bin of each band, plus one past the last band's end, at the reduced rate. */
+function bandEdges(reducedRate: number): { edges: Int32Array; centreHz: Float64Array } {
+  const binHz = reducedRate / FFT_SIZE;
+  const top = reducedRate / 2;
   const edges = new Int32Array(BAND_COUNT + 1);
   const centreHz = new Float64Array(BAND_COUNT);
   let prev = 1;
@@ -39,25 +40,30 @@ function bandEdges(sampleRate: number): { edges: Int32Array; centreHz: Float64Ar
 }
 
 export function bandSpectrogram(x: Float32Array, sampleRate: number): BandSpectrogram {
-  const half = new Float32Array(x.length >> 1);
-  for (let i = 0; i < half.length; i++) half[i] = 0.5 * (x[2 * i] + x[2 * i + 1]);
-  const frames = Math.max(1, Math.ceil(half.length / HALF_HOP));
-  const { edges, centreHz } = bandEdges(sampleRate);
+  const factor = Math.max(1, Math.round(sampleRate / 22050));
+  const reduced = new Float32Array(Math.floor(x.length / factor));
+  for (let i = 0; i < reduced.length; i++) {
+    let sum = 0;
+    for (let k = 0; k < factor; k++) sum += x[i * factor + k];
+    reduced[i] = sum / factor;
+  }
+  const frames = Math.max(1, Math.ceil(reduced.length / REDUCED_HOP));
+  const { edges, centreHz } = bandEdges(sampleRate / factor);
   const plan = makeFftPlan(FFT_SIZE);
   const hann = new Float32Array(FFT_SIZE);
   for (let k = 0; k < FFT_SIZE; k++) hann[k] = 0.5 - 0.5 * Math.cos((2 * Math.PI * k) / FFT_SIZE);
   const frame = new Float32Array(FFT_SIZE);
   const power = new Float32Array(FFT_SIZE / 2);
   const mag = new Float32Array(frames * BAND_COUNT);
-  // Frame f is centred on clip sample f·hop: it starts half a window earlier.
+  // Frame f is centred on clip sample f·hop: it starts reduced a window earlier.
   for (let f = 0; f < frames; f++) {
-    const from = f * HALF_HOP - FFT_SIZE / 2;
-    if (from >= 0 && from + FFT_SIZE <= half.length) {
-      for (let k = 0; k < FFT_SIZE; k++) frame[k] = half[from + k] * hann[k];
+    const from = f * REDUCED_HOP - FFT_SIZE / 2;
+    if (from >= 0 && from + FFT_SIZE <= reduced.length) {
+      for (let k = 0; k < FFT_SIZE; k++) frame[k] = reduced[from + k] * hann[k];
     } else {
       for (let k = 0; k < FFT_SIZE; k++) {
         const i = from + k;
-        frame[k] = i >= 0 && i < half.length ? half[i] * hann[k] : 0;
+        frame[k] = i >= 0 && i < reduced.length ? reduced[i] * hann[k] : 0;
       }
     }
     powerSpectrum(plan, frame, power);
@@ -67,5 +73,5 @@ export function bandSpectrogram(x: Float32Array, sampleRate: number): BandSpectr
       mag[f * BAND_COUNT + b] = Math.sqrt(sum);
     }
   }
-  return { frames, hop: 2 * HALF_HOP, mag, centreHz };
+  return { frames, hop: factor * REDUCED_HOP, mag, centreHz };
 }
