@@ -2,8 +2,8 @@
 // ground truth (enginesCorpus.ts) and on the demo loops. Prints tables; never fails.
 //   npx tsx bench/engines.ts [kit ...] [-v] [--no-speed]     (--speed: only the timing)
 // Per kit and lane: F-measure at ±50 ms; lane-agnostic F@50; ghost snares (velocity
-// below 50) found in the snare lane and in any lane; median absolute and mean signed
-// timing error of matched hits (truth hits within 30 ms of each other count as one onset
+// below 50) found in the snare lane and in any lane; median absolute, median signed and
+// mean signed timing error of matched hits (truth hits within 30 ms of each other count as one onset
 // there, as in common onset evaluation); Spearman correlation of true and detected lane
 // velocity within each loop (velocities are relative to the loop), averaged by hit count.
 
@@ -147,7 +147,7 @@ function spearman(pairs: readonly [number, number][]): number {
 
 const num = (x: number, digits = 2, width = 6) => (Number.isNaN(x) ? "–" : x.toFixed(digits)).padStart(width);
 
-const HEADER = `${"kit".padEnd(20)} ${"engine".padEnd(8)}  F@50 all  kick  snare   hat   ghost(lane/any)  |err| ms  mean ms  ρ kick ρ snare ρ hat`;
+const HEADER = `${"kit".padEnd(20)} ${"engine".padEnd(8)}  F@50 all  kick  snare   hat   ghost(lane/any)  |err| ms  med± ms  mean ms  ρ kick ρ snare ρ hat`;
 
 function row(label: string, engine: string, s: Stats): string {
   const abs = s.errors.map(Math.abs);
@@ -162,6 +162,7 @@ function row(label: string, engine: string, s: Stats): string {
     num(f1(s.lanes.high), 3, 5),
     ghost.padStart(17),
     num(median(abs) * 1000, 1, 9),
+    num(median(s.errors) * 1000, 1, 8),
     num(mean * 1000, 1, 8),
     num(meanRho(s.rhos.low), 2, 6),
     num(meanRho(s.rhos.mid), 2, 7),
