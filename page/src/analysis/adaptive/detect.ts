@@ -71,17 +71,17 @@ function lowPeak(x: Float32Array, sampleRate: number, at: number): number {
   return peak;
 }
 
-/** A hat's loudness: the peak of the signal above 7 kHz over 20 ms from its attack. */
-function highPeak(x: Float32Array, sampleRate: number, at: number): number {
+/** A hat's loudness: the energy of the signal above 7 kHz over 20 ms from its attack. */
+function highEnergy(x: Float32Array, sampleRate: number, at: number): number {
   const a = onePoleCoefficient(sampleRate, 7000);
   const end = Math.min(x.length, at + Math.round(0.02 * sampleRate));
   let y = 0;
-  let peak = 0;
+  let sum = 0;
   for (let i = Math.max(0, at - Math.round(0.005 * sampleRate)); i < end; i++) {
     y += a * (x[i] - y);
-    if (i >= at && Math.abs(x[i] - y) > peak) peak = Math.abs(x[i] - y);
+    if (i >= at) sum += (x[i] - y) * (x[i] - y);
   }
-  return peak;
+  return Math.sqrt(sum);
 }
 
 export function detectOnsetsAdaptive(clip: AudioClip, options: DetectOptions = {}): OnsetAnalysis {
@@ -139,7 +139,7 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
     const vels: LaneVelocities = {};
     LANES.forEach((lane, k) => {
       if (!decision.voices.includes(lane)) return;
-      vels[lane] = k === 2 ? highPeak(x, sampleRate, at) : k === 0 ? lowPeak(x, sampleRate, at) : evidence[j][k];
+      vels[lane] = k === 2 ? highEnergy(x, sampleRate, at) : k === 0 ? lowPeak(x, sampleRate, at) : evidence[j][k];
       laneLoudest[k] = Math.max(laneLoudest[k], vels[lane]!);
     });
     onsets.push({
