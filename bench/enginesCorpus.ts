@@ -259,15 +259,23 @@ function mix(kit: KitSounds, hits: readonly PlannedHit[], durationSec: number, s
     right[i] = v;
   }
   const truth: CorpusHit[] = [];
-  for (const h of hits) {
+  const sorted = [...hits].sort((a, b) => a.timeSec - b.timeSec);
+  for (const [index, h] of sorted.entries()) {
     const at = Math.round(h.timeSec * RATE);
     const { shot, gain } = kit.shot(h.sound, h.velocity);
     const gl = gain * Math.sqrt(0.5 * (1 - PAN[h.sound])) * Math.SQRT2;
     const gr = gain * Math.sqrt(0.5 * (1 + PAN[h.sound])) * Math.SQRT2;
     const from = at - shot.onset;
+    // A hi-hat closes over its own ring: an open hat is choked (10 ms fade) by the next hat.
+    const next = h.sound === "openHat" ? sorted.slice(index + 1).find((o) => o.sound === "hat" || o.sound === "openHat") : undefined;
+    const chokeAt = next ? Math.round(next.timeSec * RATE) : Infinity;
+    const fade = Math.round(0.01 * RATE);
     for (let i = Math.max(0, -from); i < shot.x.length && from + i < n; i++) {
-      left[from + i] += gl * shot.x[i];
-      right[from + i] += gr * shot.x[i];
+      const t = from + i;
+      if (t >= chokeAt + fade) break;
+      const g = t < chokeAt ? 1 : 1 - (t - chokeAt) / fade;
+      left[t] += g * gl * shot.x[i];
+      right[t] += g * gr * shot.x[i];
     }
     truth.push({ timeSec: at / RATE, lane: SOUND_LANE[h.sound], velocity: h.velocity });
   }
