@@ -105,6 +105,8 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
   const hatShare = (BAND_COUNT - hatFrom) / BAND_COUNT;
   const hatPeaks = pickPeaks(hatOdf, { ...settings, delta: 2 * settings.delta * hatShare });
   const frames = mergePeaks(pickPeaks(odf, settings), hatPeaks, settings.minGap);
+  const hatRise = new Set<number>();
+  for (const f of hatPeaks) for (let k = f - 1; k <= f + 1; k++) hatRise.add(k);
   if (frames.length === 0) return { onsets: [], flux, fluxHopSec };
 
   const { activations } = factorise(bandRises(spec, frames), seedTemplates(spec.centreHz));
@@ -132,6 +134,10 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
     }
     if (decision.voices.length === 0) return;
     if (decision.voices.includes("mid") && decision.strength.mid >= 0.5) lastLoudSnare = centre;
+    // The top bands rose on their own here: a quiet hat under a kick or snare counts.
+    if (layered && hatRise.has(f) && !decision.voices.includes("high") && decision.strength.high * gains.hat >= 0.05) {
+      decision.voices = [...decision.voices, "high"];
+    }
     let at = attack.sample;
     if (at <= lastSample) at = lastSample + 1;
     lastSample = at;
