@@ -1,11 +1,11 @@
 // The onset function and its peak picking. Band magnitudes are compressed
-// logarithmically against the clip's own loudest band value, so a ghost note 30 dB
+// logarithmically against each band's loudest value in the clip, so a ghost note 30 dB
 // under the backbeat still rises clearly where nothing else sounds in its bands; the
 // threshold follows the local mean of the function, so busy passages need more.
 
 import { BAND_COUNT, type BandSpectrogram } from "./spectrogram";
 
-/** Compression strength: log(1 + COMPRESSION · magnitude / loudest). */
+/** Compression strength: log(1 + COMPRESSION · magnitude / the band's loudest). */
 const COMPRESSION = 1000;
 
 /** Onset function over all bands, or only over those from `fromBand` up. */
