@@ -107,6 +107,12 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
   const frames = mergePeaks(pickPeaks(odf, settings), hatPeaks, settings.minGap);
   const hatRise = new Set<number>();
   for (const f of hatPeaks) for (let k = f - 1; k <= f + 1; k++) hatRise.add(k);
+  // Likewise the snare's body bands: a ghost note under a hat.
+  const bodyFrom = firstBandFrom(spec, 150);
+  const bodyTo = firstBandFrom(spec, 1000);
+  const bodyPeaks = pickPeaks(onsetFunction(spec, bodyFrom, bodyTo), { ...settings, delta: 2 * settings.delta * ((bodyTo - bodyFrom) / BAND_COUNT) });
+  const bodyRise = new Set<number>();
+  for (const f of bodyPeaks) for (let k = f - 1; k <= f + 1; k++) bodyRise.add(k);
   if (frames.length === 0) return { onsets: [], flux, fluxHopSec };
 
   const { activations } = factorise(bandRises(spec, frames), seedTemplates(spec.centreHz));
@@ -137,6 +143,9 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
     // The top bands rose on their own here: a quiet hat under a kick or snare counts.
     if (layered && hatRise.has(f) && !decision.voices.includes("high") && decision.strength.high * gains.hat >= 0.05) {
       decision.voices = [...decision.voices, "high"];
+    }
+    if (layered && bodyRise.has(f) && !decision.voices.includes("mid") && !decision.voices.includes("low") && decision.strength.mid * gains.snare >= 0.05) {
+      decision.voices = LANES.filter((lane) => lane === "mid" || decision.voices.includes(lane));
     }
     let at = attack.sample;
     if (at <= lastSample) at = lastSample + 1;

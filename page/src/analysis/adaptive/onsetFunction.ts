@@ -8,8 +8,8 @@ import { BAND_COUNT, type BandSpectrogram } from "./spectrogram";
 /** Compression strength: log(1 + COMPRESSION · magnitude / the band's loudest). */
 const COMPRESSION = 1000;
 
-/** Onset function over all bands, or only over those from `fromBand` up. */
-export function onsetFunction(spec: BandSpectrogram, fromBand = 0): Float64Array {
+/** Onset function over all bands, or only over bands `fromBand` up to (not including) `toBand`. */
+export function onsetFunction(spec: BandSpectrogram, fromBand = 0, toBand = BAND_COUNT): Float64Array {
   const { frames, mag } = spec;
   // Each band against its own loudest value, so a band only hats reach counts like the kick's.
   const loudest = new Float64Array(BAND_COUNT);
@@ -23,12 +23,12 @@ export function onsetFunction(spec: BandSpectrogram, fromBand = 0): Float64Array
   const log = new Float32Array(mag.length);
   for (let i = 0; i < mag.length; i++) log[i] = Math.log1p(scale[i % BAND_COUNT] * mag[i]);
   // The first frame rises from the silence before the clip.
-  for (let b = fromBand; b < BAND_COUNT; b++) odf[0] += log[b];
+  for (let b = fromBand; b < toBand; b++) odf[0] += log[b];
   for (let f = 1; f < frames; f++) {
     let sum = 0;
     const row = f * BAND_COUNT;
     const prev = row - BAND_COUNT;
-    for (let b = fromBand; b < BAND_COUNT; b++) {
+    for (let b = fromBand; b < toBand; b++) {
       // Rise against the previous frame's neighbouring bands too (vibrato of ringing hats is no onset).
       let ref = log[prev + b];
       if (b > 0 && log[prev + b - 1] > ref) ref = log[prev + b - 1];
