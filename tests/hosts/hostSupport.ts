@@ -2,7 +2,7 @@
 // test-only copies of the bundles write them, see native/tests/hostprobe), processes in their
 // own process groups, JACK's transport as a timebase master, and waits with deadlines.
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { makeClip } from "../../page/src/audio/clip.ts";
@@ -62,6 +62,8 @@ export interface InstanceReport {
   captureWritePos: number;
   captureSampleRate: number;
   audioAllocations: number;
+  blockAllocations: number;
+  firstAllocation: string;
   editors: number;
   editorOpenedMs: number;
   directOutputOpen: boolean;
@@ -130,6 +132,21 @@ export class HostRun {
     return readJson<InstanceReport>(join(this.probeDir, `instance-${n}.json`));
   }
 
+  /** One line per processor report: instance, alive, blocks, host tempo, wrapper. */
+  summary(): string[] {
+    return readdirSync(this.probeDir)
+      .flatMap((f) => (/^instance-\d+\.json$/.test(f) ? [readJson<InstanceReport>(join(this.probeDir, f))] : []))
+      .map((r) => (r ? `${r.instance} alive=${r.alive} blocks=${r.blocks} bpm=${r.hostBpm} ${r.wrapper}` : "unreadable"));
+  }
+
+  /** The reports of every processor alive now, in creation order. */
+  aliveInstances(): InstanceReport[] {
+    return readdirSync(this.probeDir)
+      .flatMap((f) => (/^instance-\d+\.json$/.test(f) ? [readJson<InstanceReport>(join(this.probeDir, f))] : []))
+      .filter((r): r is InstanceReport => r !== undefined && r.alive)
+      .sort((a, b) => a.instance - b.instance);
+  }
+
   page(): PageReport | undefined {
     return readJson<PageReport>(join(this.probeDir, "page.json"));
   }
@@ -139,7 +156,7 @@ export class HostRun {
     return until(() => {
       const r = this.instance(n);
       return r && accept(r) ? r : undefined;
-    }, timeoutMs, `instance ${n}: ${what}`, () => this.instance(n));
+    }, timeoutMs, `instance ${n}: ${what}`, () => ({ [n]: this.instance(n), all: this.summary() }));
   }
 
   waitPage(accept: (r: PageReport) => boolean, what: string, timeoutMs = 30_000): Promise<PageReport> {

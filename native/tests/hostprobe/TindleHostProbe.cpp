@@ -14,7 +14,7 @@
 //   instance-<n>.json  one per processor, n counting from 1 in creation order:
 //     {"instance","pid","alive","nowMs","createdMs","firstBlockMs","lastBlockMs","blocks",
 //      "prepareCalls","sampleRate","blockSize","hostBpm","capturing","captureWritePos",
-//      "captureSampleRate","audioAllocations","editors","editorOpenedMs","pageReadyMs",
+//      "captureSampleRate","audioAllocations","blockAllocations","firstAllocation","editors","editorOpenedMs","pageReadyMs",
 //      "directOutputOpen","commandsDone","session":{"uiState","srcName","srcBpm","srcDemo",
 //      "srcWavBytes"}}
 //   page.json  {"statusRecords","lastStatus","pageMessages":[type...],"restores"}
@@ -29,6 +29,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <execinfo.h>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -40,13 +41,35 @@
 namespace
 {
 thread_local bool countThisThread = false;
+thread_local bool hostMainThread = false; // has prepared, saved, loaded or opened an editor
+thread_local bool insideBlock = false;
 thread_local int suspendCount = 0;
-std::atomic<long> audioAllocations { 0 };
+std::atomic<long> audioAllocations { 0 }; // on a thread that has processed blocks
+std::atomic<long> blockAllocations { 0 }; // inside processBlock itself
+
+// Where the first counted allocation came from (raw return addresses, symbolised later).
+constexpr int traceDepth = 24;
+void* firstTrace[traceDepth];
+std::atomic<int> firstTraceSize { -1 };
+thread_local bool tracing = false;
+
+void count()
+{
+    if (! countThisThread || suspendCount != 0 || tracing)
+        return;
+    if (insideBlock)
+        blockAllocations.fetch_add (1, std::memory_order_relaxed);
+    if (audioAllocations.fetch_add (1, std::memory_order_relaxed) == 0)
+    {
+        tracing = true;
+        firstTraceSize.store (backtrace (firstTrace, traceDepth));
+        tracing = false;
+    }
+}
 
 void* allocate (std::size_t size)
 {
-    if (countThisThread && suspendCount == 0)
-        audioAllocations.fetch_add (1, std::memory_order_relaxed);
+    count();
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -54,18 +77,24 @@ void* allocate (std::size_t size)
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    if (countThisThread && suspendCount == 0)
-        audioAllocations.fetch_add (1, std::memory_order_relaxed);
+    count();
     const auto a = static_cast<std::size_t> (alignment);
     if (auto* p = std::aligned_alloc (a, (size + a - 1) / a * a))
         return p;
     throw std::bad_alloc();
 }
 
-/** prepareToPlay may allocate on whichever thread the host calls it from. */
+/** Preparation, state and editor calls allocate, on whichever thread the host makes them. A
+    thread that makes them is the host's main thread, even when the host also ran a block on it
+    (Ardour does while it sets a session up): it is not counted from then on. */
 struct NotCounted
 {
-    NotCounted() { ++suspendCount; }
+    NotCounted()
+    {
+        ++suspendCount;
+        hostMainThread = true;
+        countThisThread = false;
+    }
     ~NotCounted() { --suspendCount; }
 };
 } // namespace
@@ -124,14 +153,29 @@ public:
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
     {
-        countThisThread = true; // from here on, this thread's allocations in the module count
+        countThisThread = ! hostMainThread; // from here on, this audio thread's allocations in the module count
         if (blocks.fetch_add (1) == 0)
             firstBlockMs.store (nowMs());
+        insideBlock = true;
         TindleProcessor::processBlock (buffer, midi);
+        insideBlock = false;
+    }
+
+    void getStateInformation (juce::MemoryBlock& destData) override
+    {
+        const NotCounted notCounted;
+        TindleProcessor::getStateInformation (destData);
+    }
+
+    void setStateInformation (const void* data, int sizeInBytes) override
+    {
+        const NotCounted notCounted;
+        TindleProcessor::setStateInformation (data, sizeInBytes);
     }
 
     juce::AudioProcessorEditor* createEditor() override
     {
+        const NotCounted notCounted;
         editors.fetch_add (1);
         editorOpenedMs.store (nowMs());
         return TindleProcessor::createEditor();
@@ -249,6 +293,8 @@ private:
         o->setProperty ("captureWritePos", static_cast<juce::int64> (p.captureWritePos.load()));
         o->setProperty ("captureSampleRate", p.captureSampleRate);
         o->setProperty ("audioAllocations", static_cast<juce::int64> (audioAllocations.load()));
+        o->setProperty ("blockAllocations", static_cast<juce::int64> (blockAllocations.load()));
+        o->setProperty ("firstAllocation", firstAllocationTrace());
         o->setProperty ("editors", p.editors.load());
         o->setProperty ("editorOpenedMs", p.editorOpenedMs.load());
         o->setProperty ("directOutputOpen", p.directDevice != nullptr);
@@ -257,6 +303,21 @@ private:
         o->setProperty ("session", juce::var (s));
         writeAtomically (dir.getChildFile ("instance-" + juce::String (p.instance) + ".json"),
                          juce::JSON::toString (juce::var (o), true));
+    }
+
+    static juce::String firstAllocationTrace()
+    {
+        const auto size = firstTraceSize.load();
+        if (size <= 0)
+            return {};
+        juce::StringArray lines;
+        if (auto** symbols = backtrace_symbols (firstTrace, size))
+        {
+            for (int i = 0; i < size; ++i)
+                lines.add (symbols[i]);
+            std::free (symbols);
+        }
+        return lines.joinIntoString ("\n");
     }
 
     void writePage() const
