@@ -16,6 +16,7 @@ packages=(
   fluidsynth fluid-soundfont-gm aubio-tools
   gstreamer1.0-libav gstreamer1.0-tools  # the web view decodes M4A and AIFF through libav (not plugins-bad: its AIFF parser can stall a decode)
   dpkg-dev patch
+  jalv ardour lilv-utils lv2-dev  # the plug-in hosts of tests/hosts (jalv, ardour7-lua) and lv2info
 )
 missing=()
 for p in "${packages[@]}"; do

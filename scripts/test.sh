@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every suite: native (with fuzzers), the TypeScript type check,
-# page unit, browser, end-to-end.
+# page unit, browser, end-to-end, plug-in hosts.
 # Ends with one line "N passed, N failed" summed over all suites; exits non-zero on any failure.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -28,12 +28,14 @@ run_vitest() { # name config
     } catch { }' "$results/$name.json" "$results/$name.counts"
 }
 
-suites=(native typecheck page browser e2e)
+suites=(native typecheck page browser e2e hosts)
 "$root/scripts/test-native.sh" "$results/native.counts"
 if (cd "$root" && npx tsc --noEmit -p .); then echo "1 0"; else echo "0 1"; fi > "$results/typecheck.counts"
 run_vitest page vitest.config.ts
 run_vitest browser vitest.browser.config.ts
 "$root/scripts/with-services.sh" bash -c "$(declare -f run_vitest); root='$root' results='$results' run_vitest e2e vitest.e2e.config.ts"
+# The VST3 and LV2 plug-ins in real hosts (jalv, Ardour 7), with services of their own.
+"$root/scripts/with-services.sh" bash -c "$(declare -f run_vitest); root='$root' results='$results' run_vitest hosts vitest.hosts.config.ts"
 
 passed=0; failed=0; skipped=0
 for s in "${suites[@]}"; do
