@@ -16,12 +16,28 @@ import { factorise, seedTemplates } from "./templates";
 import { attackSignal, findAttack } from "./attack";
 import { decideLanes, laneReferences, type LaneEvidence } from "./lanes";
 
-const HAT_BANDS_FROM_HZ = 5000;
+const HAT_FROM_HZ = 5000;
+const BODY_FROM_HZ = 150;
+const BODY_TO_HZ = 1000;
+/** Strength a lane needs to count under a louder hit where its own bands rose. */
+const UNDER = 0.05;
 
-function firstBandFrom(spec: BandSpectrogram, hz: number): number {
-  let b = 0;
-  while (b < BAND_COUNT - 1 && spec.centreHz[b] < hz) b++;
-  return b;
+/** Peaks of the onset function of the bands centred from `fromHz` up to `toHz`. */
+function bandGroupPeaks(spec: BandSpectrogram, fromHz: number, toHz: number, settings: PeakSettings): number[] {
+  let from = 0;
+  while (from < BAND_COUNT - 1 && spec.centreHz[from] < fromHz) from++;
+  let to = from;
+  while (to < BAND_COUNT && spec.centreHz[to] < toHz) to++;
+  // Fewer bands rise less: the fixed part of the threshold scales with their share, doubled
+  // because a few bands alone are noisier than the sum of all.
+  return pickPeaks(onsetFunction(spec, from, to), { ...settings, delta: 2 * settings.delta * ((to - from) / BAND_COUNT) });
+}
+
+/** The frames within one of a peak. */
+function framesNear(peaks: readonly number[]): Set<number> {
+  const near = new Set<number>();
+  for (const f of peaks) for (let k = f - 1; k <= f + 1; k++) near.add(k);
+  return near;
 }
 
 function peakSettings(sensitivity: number | undefined): PeakSettings {
@@ -100,20 +116,13 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
   // Quiet hats under a ringing kit barely move the whole-spectrum function: the top bands
   // get their own, and its peaks away from the others join them.
   const settings = peakSettings(options.sensitivity);
-  const hatFrom = firstBandFrom(spec, HAT_BANDS_FROM_HZ);
-  const hatOdf = onsetFunction(spec, hatFrom);
-  const hatShare = (BAND_COUNT - hatFrom) / BAND_COUNT;
-  const hatPeaks = pickPeaks(hatOdf, { ...settings, delta: 2 * settings.delta * hatShare });
+  const hatPeaks = bandGroupPeaks(spec, HAT_FROM_HZ, Infinity, settings);
   const frames = mergePeaks(pickPeaks(odf, settings), hatPeaks, settings.minGap);
-  const hatRise = new Set<number>();
-  for (const f of hatPeaks) for (let k = f - 1; k <= f + 1; k++) hatRise.add(k);
-  // Likewise the snare's body bands: a ghost note under a hat.
-  const bodyFrom = firstBandFrom(spec, 150);
-  const bodyTo = firstBandFrom(spec, 1000);
-  const bodyPeaks = pickPeaks(onsetFunction(spec, bodyFrom, bodyTo), { ...settings, delta: 2 * settings.delta * ((bodyTo - bodyFrom) / BAND_COUNT) });
-  const bodyRise = new Set<number>();
-  for (const f of bodyPeaks) for (let k = f - 1; k <= f + 1; k++) bodyRise.add(k);
   if (frames.length === 0) return { onsets: [], flux, fluxHopSec };
+  // Where the top bands or the snare's body bands rose on their own, a quiet hat or a
+  // ghost note sounds under a louder hit.
+  const hatRose = framesNear(hatPeaks);
+  const bodyRose = framesNear(bandGroupPeaks(spec, BODY_FROM_HZ, BODY_TO_HZ, settings));
 
   const { activations } = factorise(bandRises(spec, frames), seedTemplates(spec.centreHz));
   const evidence = frames.map((_, j): LaneEvidence => [activations[0][j], activations[1][j], activations[2][j]]);
@@ -140,11 +149,12 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
     }
     if (decision.voices.length === 0) return;
     if (decision.voices.includes("mid") && decision.strength.mid >= 0.5) lastLoudSnare = centre;
-    // The top bands rose on their own here: a quiet hat under a kick or snare counts.
-    if (layered && hatRise.has(f) && !decision.voices.includes("high") && decision.strength.high * gains.hat >= 0.05) {
+    if (layered && hatRose.has(f) && !decision.voices.includes("high") && decision.strength.high * gains.hat >= UNDER) {
       decision.voices = [...decision.voices, "high"];
     }
-    if (layered && bodyRise.has(f) && !decision.voices.includes("mid") && !decision.voices.includes("low") && decision.strength.mid * gains.snare >= 0.05) {
+    // A kick's body rises there too: only a ghost under a hat.
+    const underHat = !decision.voices.includes("mid") && !decision.voices.includes("low");
+    if (layered && bodyRose.has(f) && underHat && decision.strength.mid * gains.snare >= UNDER) {
       decision.voices = LANES.filter((lane) => lane === "mid" || decision.voices.includes(lane));
     }
     let at = attack.sample;
