@@ -11,7 +11,7 @@ import { velocityCurve } from "../scoring";
 import { resolveGains } from "../detect";
 import { LANES, type DetectOptions, type LaneVelocities, type Onset, type OnsetAnalysis, type VoiceGains } from "../types";
 import { BAND_COUNT, bandSpectrogram, type BandSpectrogram } from "./spectrogram";
-import { mergePeaks, onsetFunction, pickPeaks, type PeakSettings } from "./onsetFunction";
+import { compressedBands, mergePeaks, onsetFunction, pickPeaks, type PeakSettings } from "./onsetFunction";
 import { factorise, seedTemplates } from "./templates";
 import { attackSignal, findAttack } from "./attack";
 import { decideLanes, laneReferences, type LaneEvidence } from "./lanes";
@@ -23,14 +23,14 @@ const BODY_TO_HZ = 1000;
 const UNDER = 0.05;
 
 /** Peaks of the onset function of the bands centred from `fromHz` up to `toHz`. */
-function bandGroupPeaks(spec: BandSpectrogram, fromHz: number, toHz: number, settings: PeakSettings): number[] {
+function bandGroupPeaks(spec: BandSpectrogram, log: Float32Array, fromHz: number, toHz: number, settings: PeakSettings): number[] {
   let from = 0;
   while (from < BAND_COUNT - 1 && spec.centreHz[from] < fromHz) from++;
   let to = from;
   while (to < BAND_COUNT && spec.centreHz[to] < toHz) to++;
   // Fewer bands rise less: the fixed part of the threshold scales with their share, doubled
   // because a few bands alone are noisier than the sum of all.
-  return pickPeaks(onsetFunction(spec, from, to), { ...settings, delta: 2 * settings.delta * ((to - from) / BAND_COUNT) });
+  return pickPeaks(onsetFunction(log, from, to), { ...settings, delta: 2 * settings.delta * ((to - from) / BAND_COUNT) });
 }
 
 /** The frames within one of a peak. */
@@ -108,7 +108,8 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
   const gains: VoiceGains = resolveGains(options);
   const layered = options.layered ?? true;
   const spec = bandSpectrogram(x, sampleRate);
-  const odf = onsetFunction(spec);
+  const log = compressedBands(spec);
+  const odf = onsetFunction(log);
   let odfMax = 0;
   for (const v of odf) odfMax = Math.max(odfMax, v);
   const flux = Array.from(odf, (v) => (odfMax > 0 ? v / odfMax : 0));
@@ -116,13 +117,13 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
   // Quiet hats under a ringing kit barely move the whole-spectrum function: the top bands
   // get their own, and its peaks away from the others join them.
   const settings = peakSettings(options.sensitivity);
-  const hatPeaks = bandGroupPeaks(spec, HAT_FROM_HZ, Infinity, settings);
+  const hatPeaks = bandGroupPeaks(spec, log, HAT_FROM_HZ, Infinity, settings);
   const frames = mergePeaks(pickPeaks(odf, settings), hatPeaks, settings.minGap);
   if (frames.length === 0) return { onsets: [], flux, fluxHopSec };
   // Where the top bands or the snare's body bands rose on their own, a quiet hat or a
   // ghost note sounds under a louder hit.
   const hatRose = framesNear(hatPeaks);
-  const bodyRose = framesNear(bandGroupPeaks(spec, BODY_FROM_HZ, BODY_TO_HZ, settings));
+  const bodyRose = framesNear(bandGroupPeaks(spec, log, BODY_FROM_HZ, BODY_TO_HZ, settings));
 
   const { activations } = factorise(bandRises(spec, frames), seedTemplates(spec.centreHz));
   const evidence = frames.map((_, j): LaneEvidence => [activations[0][j], activations[1][j], activations[2][j]]);

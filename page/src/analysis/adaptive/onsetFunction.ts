@@ -8,20 +8,26 @@ import { BAND_COUNT, type BandSpectrogram } from "./spectrogram";
 /** Compression strength: log(1 + COMPRESSION · magnitude / the band's loudest). */
 const COMPRESSION = 1000;
 
-/** Onset function over all bands, or only over bands `fromBand` up to (not including) `toBand`. */
-export function onsetFunction(spec: BandSpectrogram, fromBand = 0, toBand = BAND_COUNT): Float64Array {
-  const { frames, mag } = spec;
+/** The spectrogram's magnitudes compressed, frame-major like `spec.mag`. */
+export function compressedBands(spec: BandSpectrogram): Float32Array {
+  const { mag } = spec;
   // Each band against its own loudest value, so a band only hats reach counts like the kick's.
   const loudest = new Float64Array(BAND_COUNT);
   for (let i = 0; i < mag.length; i++) {
     const b = i % BAND_COUNT;
     if (mag[i] > loudest[b]) loudest[b] = mag[i];
   }
-  const odf = new Float64Array(frames);
   const scale = new Float64Array(BAND_COUNT);
   for (let b = 0; b < BAND_COUNT; b++) scale[b] = loudest[b] > 0 ? COMPRESSION / loudest[b] : 0;
   const log = new Float32Array(mag.length);
   for (let i = 0; i < mag.length; i++) log[i] = Math.log1p(scale[i % BAND_COUNT] * mag[i]);
+  return log;
+}
+
+/** Onset function of the compressed bands: all of them, or `fromBand` up to (not including) `toBand`. */
+export function onsetFunction(log: Float32Array, fromBand = 0, toBand = BAND_COUNT): Float64Array {
+  const frames = log.length / BAND_COUNT;
+  const odf = new Float64Array(frames);
   // The first frame rises from the silence before the clip.
   for (let b = fromBand; b < toBand; b++) odf[0] += log[b];
   for (let f = 1; f < frames; f++) {
