@@ -47,7 +47,7 @@ export type LaneVelocities = Partial<Record<Lane, number>>;
 
 /** One detected hit. */
 export interface Onset {
-  /** Seconds; start of the detection frame (a multiple of 256 samples). */
+  /** Seconds. Classic: start of the detection frame (a multiple of 256 samples); adaptive: the attack sample. */
   time: number;
   /** Overall velocity 1-127 from the peak amplitude against the loudest kept hit. */
   velocity: number;
