@@ -99,6 +99,12 @@ describe("adaptive engine", () => {
     }
   });
 
+  it("hears a steady tone start with the clip, and its cut-off at the end as no hit", () => {
+    const tone = Float32Array.from({ length: 3 * RATE }, (_, i) => 0.5 * Math.sin((2 * Math.PI * 440 * i) / RATE));
+    const { onsets } = detectOnsetsAdaptive(makeClip(RATE, [tone]));
+    expect(onsets.map((o) => o.time < 0.01)).toEqual([true]);
+  });
+
   it("is chosen by the engine option and absent means classic", () => {
     const clip = clipOf(rockBeat(120, 1), 2.2);
     expect(analyzeGroove(clip, 120, 4).onsets.map((o) => o.time)).toEqual(detectOnsets(clip).onsets.map((o) => o.time));

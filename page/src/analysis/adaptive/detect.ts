@@ -118,7 +118,9 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
   // get their own, and its peaks away from the others join them.
   const settings = peakSettings(options.sensitivity);
   const hatPeaks = bandGroupPeaks(spec, log, HAT_FROM_HZ, Infinity, settings);
-  const frames = mergePeaks(pickPeaks(odf, settings), hatPeaks, settings.minGap);
+  // A sound cut off by the clip's end is no hit: frames whose window runs past it are skipped.
+  const lastWhole = (x.length - spec.window / 2) / spec.hop;
+  const frames = mergePeaks(pickPeaks(odf, settings), hatPeaks, settings.minGap).filter((f) => f <= lastWhole);
   if (frames.length === 0) return { onsets: [], flux, fluxHopSec };
   // Where the top bands or the snare's body bands rose on their own, a quiet hat or a
   // ghost note sounds under a louder hit.

@@ -15,6 +15,8 @@ export interface BandSpectrogram {
   frames: number;
   /** Clip samples per frame step. */
   hop: number;
+  /** Clip samples per frame window (centred on the frame's sample). */
+  window: number;
   /** frames × BAND_COUNT magnitudes, frame-major. */
   mag: Float32Array;
   /** Centre frequency of each band, Hz. */
@@ -73,5 +75,5 @@ export function bandSpectrogram(x: Float32Array, sampleRate: number): BandSpectr
       mag[f * BAND_COUNT + b] = Math.sqrt(sum);
     }
   }
-  return { frames, hop: factor * REDUCED_HOP, mag, centreHz };
+  return { frames, hop: factor * REDUCED_HOP, window: factor * FFT_SIZE, mag, centreHz };
 }
