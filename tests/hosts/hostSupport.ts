@@ -68,6 +68,7 @@ export interface InstanceReport {
   editorOpenedMs: number;
   directOutputOpen: boolean;
   commandsDone: number;
+  feeding: boolean;
   wrapper: string;
   session: ProbeSession;
 }

@@ -23,6 +23,8 @@
 //     | inject UI.json SOURCE.wav NAME BPM   (what the page reports after a load)
 //     | prepare RATE BLOCK                   (prepareToPlay again, as a host may)
 //     | setState PATH                        (a state chunk from a file, as a host loads one)
+//     | feed PATH   the track's input becomes this audio (raw interleaved stereo 32-bit floats)
+//                   for as long as it lasts, for a host that cannot play a file into the track
 #include "PluginProcessor.h"
 #include "BridgeDispatcher.h"
 
@@ -157,6 +159,7 @@ public:
         if (blocks.fetch_add (1) == 0)
             firstBlockMs.store (nowMs());
         insideBlock = true;
+        playFeed (buffer);
         TindleProcessor::processBlock (buffer, midi);
         insideBlock = false;
     }
@@ -181,12 +184,50 @@ public:
         return TindleProcessor::createEditor();
     }
 
+    /** Probe thread: from the next block on, the track's input is this audio (interleaved
+        stereo) instead of what the host delivers, until it has all played. */
+    bool startFeed (std::vector<float> interleaved)
+    {
+        if (feedFrames.load() != 0)
+            return false; // the audio thread still reads the last one
+        feed = std::move (interleaved);
+        feedPos.store (0);
+        feedFrames.store (feed.size() / 2);
+        return true;
+    }
+
+    bool isFeeding() const { return feedFrames.load() != 0; }
+
     const int instance;
     const double createdMs = nowMs();
     std::atomic<long> blocks { 0 };
     std::atomic<double> firstBlockMs { 0.0 };
     std::atomic<int> prepareCalls { 0 }, preparedBlockSize { 0 }, editors { 0 }, commandsDone { 0 };
     std::atomic<double> editorOpenedMs { 0.0 };
+
+private:
+    /** Audio thread: overwrites the block's channels with the next frames of the feed. */
+    void playFeed (juce::AudioBuffer<float>& buffer)
+    {
+        const auto frames = feedFrames.load();
+        if (frames == 0)
+            return;
+        const auto pos = feedPos.load();
+        const auto n = std::min<size_t> (frames - pos, static_cast<size_t> (buffer.getNumSamples()));
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+        {
+            auto* out = buffer.getWritePointer (c);
+            for (size_t i = 0; i < n; ++i)
+                out[i] = feed[(pos + i) * 2 + static_cast<size_t> (std::min (c, 1))];
+        }
+        if (pos + n >= frames)
+            feedFrames.store (0);
+        else
+            feedPos.store (pos + n);
+    }
+
+    std::vector<float> feed;
+    std::atomic<size_t> feedPos { 0 }, feedFrames { 0 };
 };
 
 /** The live instances and the thread that reports them. */
@@ -299,6 +340,7 @@ private:
         o->setProperty ("editorOpenedMs", p.editorOpenedMs.load());
         o->setProperty ("directOutputOpen", p.directDevice != nullptr);
         o->setProperty ("commandsDone", p.commandsDone.load());
+        o->setProperty ("feeding", p.isFeeding());
         o->setProperty ("wrapper", juce::String (juce::AudioProcessor::getWrapperTypeDescription (p.wrapperType)));
         o->setProperty ("session", juce::var (s));
         writeAtomically (dir.getChildFile ("instance-" + juce::String (p.instance) + ".json"),
@@ -384,6 +426,13 @@ private:
             p.suspendProcessing (true);
             p.prepareToPlay (words[1].getDoubleValue(), words[2].getIntValue());
             p.suspendProcessing (false);
+        }
+        else if (verb == "feed")
+        {
+            juce::MemoryBlock raw;
+            juce::File (words[1]).loadFileAsData (raw);
+            const auto* samples = static_cast<const float*> (raw.getData());
+            p.startFeed (std::vector<float> (samples, samples + raw.getSize() / sizeof (float))); // refused while one still plays
         }
         else if (verb == "setState")
         {
