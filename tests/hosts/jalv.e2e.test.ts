@@ -118,15 +118,24 @@ describe.skipIf(!haveServices)("Tindle's LV2 plug-in in jalv", () => {
     expect(after.captureSampleRate).toBe(48000);
     expect(after.prepareCalls).toBe(before.prepareCalls + 1);
 
-    // Chunks a damaged or mixed-up project could hand over: empty, zeroed, another plug-in's, cut short.
-    const chunks = [Buffer.alloc(0), Buffer.alloc(4096), Buffer.from('<?xml version="1.0"?><Other plugin="state"/>\0', "latin1"), saved.subarray(0, Math.floor(saved.length / 2))];
-    for (const [k, chunk] of chunks.entries()) {
-      const corrupt = join(r.home, `corrupt-${k}.bin`);
+    // Chunks a damaged or mixed-up project could hand over; after each, the session must be the one saved.
+    const chunks: [string, Buffer][] = [
+      ["empty", Buffer.alloc(0)],
+      ["zero-filled", Buffer.alloc(4096)],
+      ["another plug-in's", Buffer.from('<?xml version="1.0"?><Other plugin="state"/>\0', "latin1")],
+      ["cut short", saved.subarray(0, Math.floor(saved.length / 2))],
+    ];
+    const lost: string[] = [];
+    for (const [kind, chunk] of chunks) {
+      const corrupt = join(r.home, "corrupt.bin");
       writeFileSync(corrupt, chunk);
       await r.command(1, `setState ${corrupt}`);
-      expect((await r.stateBlob(1)).equals(saved), `the session after bad chunk ${k}`).toBe(true);
+      if (!(await r.stateBlob(1)).equals(saved)) {
+        lost.push(kind);
+        await r.command(1, `inject ${ui} ${wav} kept 91.5`); // the saved session again, for the next chunk
+      }
     }
-
+    expect(lost, "chunks after which the saved session was gone").toEqual([]);
     const last = await r.waitInstance(1, (i) => i.blocks > after.blocks + 20, "still processing");
     expect(last.editors).toBe(0);
     expect(last.audioAllocations, "allocations on the audio thread").toBe(0);
