@@ -188,8 +188,11 @@ describe("source card and bottom bar", () => {
       ["KICK drag", () => dragSlider(page, control(page, "gain-kick"), 100, 150), (s) => s.gains.kick > 1.3, true],
       ["Pocket drag", () => dragSlider(page, control(page, "pocket"), 100, 40), (s) => s.feelTiming < 60, true],
       ["Export Map", () => control(page, "export-map").selectOption("bfd"), (s) => s.mapId, "bfd"],
+      ["Adaptive", () => control(page, "engine-adaptive").click(), (s) => s.engine, "adaptive"],
     ];
     const states: Record<string, any>[] = [await lastUiState(page)];
+    // The classic engine is the edit state without an engine field.
+    expect(states[0]).not.toHaveProperty("engine");
     for (const [name, act, read, expected] of steps) {
       const state = await uiStateAfter(page, act);
       expect(read(state), name).toBe(expected);
@@ -206,6 +209,8 @@ describe("source card and bottom bar", () => {
     await forget(page);
     for (let i = 0; i < steps.length; i++) walked.push(await uiStateAfter(page, () => page.keyboard.press("Control+z")));
     expect(walked).toEqual(states.slice(0, -1).reverse());
+    expect(walked[0]).not.toHaveProperty("engine");
+    expect(await control(page, "engine-classic").getAttribute("class")).toContain("current");
     expect(await page.locator(".extractor-view").getAttribute("data-undo")).toBe("0");
     expect(await control(page, "layered").getAttribute("class")).toContain("current");
     const forward = [
