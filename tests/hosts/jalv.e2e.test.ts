@@ -59,7 +59,7 @@ describe.skipIf(!haveServices)("Tindle's LV2 plug-in in jalv", () => {
     }
   });
 
-  test("the transport's 96 BPM reaches the status record, and a capture while it rolls is cut at 96 BPM", async () => {
+  test("with its editor open: the transport's 96 BPM reaches the status record, a capture while it rolls is cut at 96 BPM, the direct output covers a silent host, and closing jalv removes it", async () => {
     mkdirSync(results, { recursive: true });
     run = new HostRun();
     // A funk take played at the session's 96 BPM; the tempo the cut uses is the host's, exactly.
@@ -91,6 +91,13 @@ describe.skipIf(!haveServices)("Tindle's LV2 plug-in in jalv", () => {
     const seconds = wavFrames16Stereo(cut.session.srcWavBytes) / 44100;
     expect(seconds / ((bars * 240) / 96), `${bars} bars at 96 BPM, ${seconds.toFixed(3)} s`).toBeCloseTo(1, 2);
     expect(cut.audioAllocations, "allocations on the audio thread").toBe(0);
+
+    // The host goes quiet (no more blocks): the editor opens the system's default output for the
+    // audition, and releases it once the host calls the processor again.
+    await r.command(1, "silence");
+    await r.waitInstance(1, (i) => i.directOutputOpen, "the direct output opened while the host is silent", 10_000);
+    await r.command(1, "resume");
+    await r.waitInstance(1, (i) => !i.directOutputOpen, "the direct output released once blocks come again", 10_000);
 
     // Closing jalv with the editor open removes the plug-in cleanly.
     process.kill(jalv.pid!, "SIGINT");

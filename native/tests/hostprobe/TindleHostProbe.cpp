@@ -23,6 +23,7 @@
 //     | inject UI.json SOURCE.wav NAME BPM   (what the page reports after a load)
 //     | prepare RATE BLOCK                   (prepareToPlay again, as a host may)
 //     | setState PATH                        (a state chunk from a file, as a host loads one)
+//     | silence | resume   the wrapper stops / starts calling processBlock (a host gone quiet)
 //     | feed PATH   the track's input becomes this audio (raw interleaved stereo 32-bit floats)
 //                   for as long as it lasts, for a host that cannot play a file into the track
 #include "PluginProcessor.h"
@@ -427,6 +428,10 @@ private:
             p.prepareToPlay (words[1].getDoubleValue(), words[2].getIntValue());
             p.suspendProcessing (false);
         }
+        else if (verb == "silence")
+            p.suspendProcessing (true); // the wrapper stops calling processBlock: a silent host
+        else if (verb == "resume")
+            p.suspendProcessing (false);
         else if (verb == "feed")
         {
             juce::MemoryBlock raw;
