@@ -7,17 +7,20 @@
 //   bridgeEventScript    every event the editor sends its page is seen (the status record);
 //   dispatchPageMessage  every message the page sends is seen ("ready", "sourceAudio", ...).
 // And it replaces operator new/delete for the module (-Wl,-Bsymbolic binds the module's own
-// calls to them): after an instance's first block, every allocation the plug-in's code makes on
-// that block's thread is counted, the wrapper's code around processBlock included.
+// calls to them): after a thread's first block, every allocation the plug-in's code makes on it
+// is counted (the wrapper's code around processBlock included), unless that thread also makes
+// the host's preparation, state or editor calls (a host's main thread that ran a block).
 //
 // Protocol, files in $TINDLE_PROBE_DIR, written by a probe thread every 40 ms:
-//   instance-<n>.json  one per processor, n counting from 1 in creation order:
+//   instance-<n>.json  one per processor, n counting from 1 in creation order (again from 1
+//     when the host unloads and reloads the module):
 //     {"instance","pid","alive","nowMs","createdMs","firstBlockMs","lastBlockMs","blocks",
 //      "prepareCalls","sampleRate","blockSize","hostBpm","capturing","captureWritePos",
-//      "captureSampleRate","audioAllocations","blockAllocations","firstAllocation","editors","editorOpenedMs","pageReadyMs",
-//      "directOutputOpen","commandsDone","session":{"uiState","srcName","srcBpm","srcDemo",
-//      "srcWavBytes"}}
-//   page.json  {"statusRecords","lastStatus","pageMessages":[type...],"restores"}
+//      "captureSampleRate","audioAllocations","blockAllocations","firstAllocation","editors",
+//      "editorOpenedMs","directOutputOpen","commandsDone","feeding","wrapper",
+//      "session":{"uiState","srcName","srcBpm","srcDemo","srcWavBytes"}}
+//     and {"instance","alive":false,"nowMs"} once the processor is deleted.
+//   page.json  {"statusRecords","restores","firstReadyMs","pageMessages":[type...],"lastStatus"}
 //   command-<n>  one line, consumed (renamed away) and run for instance n:
 //     startCapture | stopCapture | dumpState PATH | dumpCapture PATH
 //     | inject UI.json SOURCE.wav NAME BPM   (what the page reports after a load)
