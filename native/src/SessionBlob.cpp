@@ -1,6 +1,9 @@
 // The plug-in state blob: the framework's binary value-tree stream of one tree typed
 // "Tindle" holding the session record. Plain functions; any thread; no locks.
 //
+// A blob is read only when it is whole: typed "Tindle", with every declared property and value
+// present. Anything else (another plug-in's state, a cut or damaged chunk) changes nothing.
+//
 // Writing uses juce::ValueTree::writeToStream. Reading mirrors juce::ValueTree::readFromStream
 // and juce::var::readFromStream read for read (same stream calls, same conversions), because
 // the framework's reader trusts the counts it finds: a hostile blob could make it reserve
@@ -84,13 +87,32 @@ void skipArrayElements (juce::MemoryInputStream& input, int count)
     }
 }
 
-/** var::readFromStream with allocations bounded by the input. */
-juce::var readValue (juce::MemoryInputStream& input)
+/** readCompressedInt, or nothing when the stream ends inside the number. */
+std::optional<int> readWholeCompressedInt (juce::MemoryInputStream& input)
 {
-    const auto numBytes = input.readCompressedInt();
-    if (numBytes <= 0)
-        return {};
+    if (input.isExhausted())
+        return std::nullopt;
+    const auto first = static_cast<const juce::uint8*> (input.getData())[input.getPosition()];
+    if (remainingBytes (input) < 1 + (first & 0x7f))
+        return std::nullopt;
+    return input.readCompressedInt();
+}
 
+/** readString, or nothing when the stream ends before the text's terminating zero. */
+std::optional<juce::String> readWholeString (juce::MemoryInputStream& input)
+{
+    if (input.isExhausted())
+        return std::nullopt;
+    auto text = input.readString();
+    const auto position = input.getPosition();
+    if (position == 0 || static_cast<const char*> (input.getData())[position - 1] != 0)
+        return std::nullopt;
+    return text;
+}
+
+/** The value after its size: var::readFromStream's switch, reading no more than the size. */
+juce::var readValuePayload (juce::MemoryInputStream& input, int numBytes)
+{
     switch (input.readByte())
     {
         case markerInt:       return input.readInt();
@@ -108,13 +130,10 @@ juce::var readValue (juce::MemoryInputStream& input)
 
         case markerBinary:
         {
-            // The framework allocates the declared size and then trims to what it could read;
-            // reading only what is present gives the same bytes without the huge allocation.
-            const auto wanted = static_cast<juce::int64> (numBytes) - 1;
-            const auto available = std::min (wanted, remainingBytes (input));
-            juce::MemoryBlock bytes (static_cast<size_t> (std::max<juce::int64> (0, available)));
-            if (available > 0)
-                bytes.setSize (static_cast<size_t> (input.read (bytes.getData(), static_cast<int> (available))));
+            // The size was checked against the bytes present, so this never allocates more.
+            juce::MemoryBlock bytes (static_cast<size_t> (numBytes - 1));
+            if (numBytes > 1)
+                bytes.setSize (static_cast<size_t> (input.read (bytes.getData(), numBytes - 1)));
             return bytes;
         }
 
@@ -126,6 +145,28 @@ juce::var readValue (juce::MemoryInputStream& input)
             input.skipNextBytes (numBytes - 1);
             return {};
     }
+}
+
+/** var::readFromStream with allocations bounded by the input. A value's size counts its marker
+    and its payload; a value that runs past the end of the blob, or whose payload is not exactly
+    that size, is damage and gives nothing. */
+std::optional<juce::var> readValue (juce::MemoryInputStream& input)
+{
+    const auto size = readWholeCompressedInt (input);
+    if (! size.has_value())
+        return std::nullopt;
+
+    const auto numBytes = *size;
+    if (numBytes <= 0)
+        return juce::var();
+    if (numBytes > remainingBytes (input))
+        return std::nullopt;
+
+    const auto end = input.getPosition() + numBytes;
+    auto value = readValuePayload (input, numBytes);
+    if (input.getPosition() != end)
+        return std::nullopt;
+    return value;
 }
 } // namespace
 
@@ -156,20 +197,28 @@ std::optional<TindleProcessor::SavedSession> TindleProcessor::readStateBlob (con
 
     juce::MemoryInputStream input (data, sizeInBytes, false);
 
-    if (input.readString().isEmpty())
-        return std::nullopt; // not a valid tree: also what an empty or zero-filled blob gives
+    // Only a whole Tindle tree replaces the session: an empty or zero-filled blob, another
+    // plug-in's tree, or a blob cut short in a host's project would otherwise lose it.
+    if (readWholeString (input) != std::optional<juce::String> (typeId.toString()))
+        return std::nullopt;
 
     juce::NamedValueSet properties;
-    const auto numProps = input.readCompressedInt();
+    const auto numProps = readWholeCompressedInt (input);
+    if (! numProps.has_value() || *numProps < 0)
+        return std::nullopt;
 
-    for (int i = 0; i < numProps; ++i)
+    for (int i = 0; i < *numProps; ++i)
     {
-        if (input.isExhausted())
-            break; // every further name reads empty and is skipped, as in the framework
+        const auto name = readWholeString (input);
+        if (! name.has_value())
+            return std::nullopt;
+        if (name->isEmpty())
+            continue; // the framework reads no value for an empty name either
 
-        const auto name = input.readString();
-        if (name.isNotEmpty())
-            properties.set (juce::Identifier (name), readValue (input));
+        auto value = readValue (input);
+        if (! value.has_value())
+            return std::nullopt;
+        properties.set (juce::Identifier (*name), std::move (*value));
     }
 
     SavedSession loaded;

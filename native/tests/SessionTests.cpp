@@ -1,5 +1,5 @@
-// Session persistence: the byte-exact state blob, round trips, foreign and partial
-// trees, hostile blobs, and agreement with the framework's own value-tree reader.
+// Session persistence: the byte-exact state blob, round trips, partial trees, agreement with
+// the framework's own value-tree reader, and foreign, cut and hostile blobs that change nothing.
 #include "TestSupport.h"
 
 #include <random>
@@ -171,18 +171,33 @@ TEST (SessionBlob, OnlySrcNameResetsTheOtherFields)
     expectSessionEq (p->savedSession(), expected);
 }
 
-TEST (SessionBlob, ForeignTypeNameIsAccepted)
+namespace
 {
-    auto p = makeStandalone();
+/** Another plug-in's state, as a host that mixes up its chunks would hand it over. */
+std::vector<juce::uint8> anotherPluginsTree()
+{
     juce::ValueTree tree ("SomeOtherPlugin");
     tree.setProperty ("uiState", "{}", nullptr);
     tree.setProperty ("srcBpm", 140.0, nullptr);
-    tree.setProperty ("unrelated", 42, nullptr);
     tree.appendChild (juce::ValueTree ("Child"), nullptr);
-    load (*p, treeBlob (tree));
-    EXPECT_EQ (p->savedSession().uiState, "{}");
-    EXPECT_EQ (p->savedSession().srcBpm, 140.0);
+    return bytesOf (treeBlob (tree));
 }
+
+std::vector<juce::uint8> text (std::vector<juce::uint8> v, const char* s)
+{
+    for (; *s != 0; ++s)
+        v.push_back (static_cast<juce::uint8> (*s));
+    v.push_back (0);
+    return v;
+}
+
+std::vector<juce::uint8> operator+ (std::vector<juce::uint8> a, std::initializer_list<int> b)
+{
+    for (auto x : b)
+        a.push_back (static_cast<juce::uint8> (x));
+    return a;
+}
+} // namespace
 
 struct UnchangedCase
 {
@@ -208,7 +223,13 @@ INSTANTIATE_TEST_SUITE_P (NotTrees, UnchangedTest, ::testing::Values (
     UnchangedCase { "empty", {} },
     UnchangedCase { "oneZero", { 0 } },
     UnchangedCase { "zeroFilled", std::vector<juce::uint8> (4096, 0) },
-    UnchangedCase { "zeroThenText", { 0, 'T', 'i', 'n' } }),
+    UnchangedCase { "zeroThenText", { 0, 'T', 'i', 'n' } },
+    UnchangedCase { "anotherPluginsTree", anotherPluginsTree() },
+    UnchangedCase { "typeOnly", text ({}, "Tindle") },
+    UnchangedCase { "negativePropertyCount", text ({}, "Tindle") + std::initializer_list<int> { 0x81, 3 } },
+    UnchangedCase { "fewerPropertiesThanDeclared", text (text ({}, "Tindle") + std::initializer_list<int> { 1, 2 }, "srcName") + std::initializer_list<int> { 1, 3, 5, 'a', 0 } },
+    UnchangedCase { "textPastTheEnd", text (text ({}, "Tindle") + std::initializer_list<int> { 1, 1 }, "uiState") + std::initializer_list<int> { 2, 0x10, 0x27, 5, 'a', 'b' } },
+    UnchangedCase { "intSizedAsDouble", text (text ({}, "Tindle") + std::initializer_list<int> { 1, 1 }, "srcBpm") + std::initializer_list<int> { 1, 9, 1, 7, 0, 0, 0, 0, 0, 0, 0 } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (SessionBlob, NullOrNegativeSizeChangesNothing)
@@ -264,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P (Conversions, ConversionTest, ::testing::Values (
     ConversionCase { "arrays", juce::var (juce::Array<juce::var> { 1, "two", juce::Array<juce::var> { 3.0 } }), juce::var (juce::Array<juce::var> {}), juce::var (juce::Array<juce::var> {}), juce::var (juce::Array<juce::var> { 1 }), "[Array]", 0.0, true, 0 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
-TEST (SessionBlob, EveryTruncationMatchesTheFrameworkReader)
+TEST (SessionBlob, EveryCutShortBlobChangesNothing)
 {
     auto p = makeStandalone();
     const auto s = sampleSession();
@@ -273,46 +294,37 @@ TEST (SessionBlob, EveryTruncationMatchesTheFrameworkReader)
     const auto blob = stateOf (*p);
     const auto* data = static_cast<const juce::uint8*> (blob.getData());
 
-    for (size_t length = 0; length <= blob.getSize(); ++length)
+    // Every property needs all its bytes; only the final child count (always 0) may be missing.
+    for (size_t length = 0; length + 1 < blob.getSize(); ++length)
+        EXPECT_FALSE (TindleProcessor::readStateBlob (data, length).has_value()) << length;
+    for (auto length : { blob.getSize() - 1, blob.getSize() })
     {
         const auto ours = TindleProcessor::readStateBlob (data, length);
-        const auto reference = frameworkRead (data, length);
-        ASSERT_EQ (ours.has_value(), reference.has_value()) << length;
-        if (ours.has_value())
-            expectSessionEq (*ours, *reference, "length " + std::to_string (length));
+        ASSERT_TRUE (ours.has_value()) << length;
+        expectSessionEq (*ours, s, "length " + std::to_string (length));
     }
 }
 
-TEST (SessionBlob, DuplicateEmptyNamedAndNegativeCountPropertiesMatchTheFramework)
+TEST (SessionBlob, DuplicateEmptyNamedAndUnknownPropertiesMatchTheFramework)
 {
     std::vector<std::vector<juce::uint8>> blobs;
     auto text = [] (std::vector<juce::uint8>& v, const char* s) { for (; *s != 0; ++s) v.push_back (static_cast<juce::uint8> (*s)); v.push_back (0); };
 
     { // "srcName" twice: the later value wins
-        std::vector<juce::uint8> v; text (v, "T"); v.insert (v.end(), { 1, 2 });
+        std::vector<juce::uint8> v; text (v, "Tindle"); v.insert (v.end(), { 1, 2 });
         text (v, "srcName"); v.insert (v.end(), { 1, 3, 5, 'a', 0 });
         text (v, "srcName"); v.insert (v.end(), { 1, 3, 5, 'b', 0 });
         blobs.push_back (v);
     }
     { // an empty name: no value is read for it, the next bytes are the next name
-        std::vector<juce::uint8> v; text (v, "T"); v.insert (v.end(), { 1, 2, 0 });
+        std::vector<juce::uint8> v; text (v, "Tindle"); v.insert (v.end(), { 1, 2, 0 });
         text (v, "srcBpm"); v.insert (v.end(), { 1, 5, 1, 7, 0, 0, 0 });
         blobs.push_back (v);
     }
-    { // negative property count
-        std::vector<juce::uint8> v; text (v, "T"); v.insert (v.end(), { 0x81, 3 });
-        text (v, "srcName"); v.insert (v.end(), { 1, 3, 5, 'a', 0 });
-        blobs.push_back (v);
-    }
     { // an unknown marker skips its bytes
-        std::vector<juce::uint8> v; text (v, "T"); v.insert (v.end(), { 1, 2 });
+        std::vector<juce::uint8> v; text (v, "Tindle"); v.insert (v.end(), { 1, 2 });
         text (v, "uiState"); v.insert (v.end(), { 1, 4, 42, 1, 2, 3 });
         text (v, "srcName"); v.insert (v.end(), { 1, 3, 5, 'z', 0 });
-        blobs.push_back (v);
-    }
-    { // a string without its terminating zero, and a length past the end
-        std::vector<juce::uint8> v; text (v, "T"); v.insert (v.end(), { 1, 1 });
-        text (v, "uiState"); v.insert (v.end(), { 2, 0x10, 0x27, 5, 'a', 'b' });
         blobs.push_back (v);
     }
 
@@ -330,6 +342,7 @@ struct HostileCase
 {
     const char* name;
     std::vector<juce::uint8> bytes;
+    bool whole; // a whole Tindle tree (it loads); otherwise damage that changes nothing
 };
 
 class HostileTest : public ::testing::TestWithParam<HostileCase> {};
@@ -337,19 +350,20 @@ class HostileTest : public ::testing::TestWithParam<HostileCase> {};
 TEST_P (HostileTest, CountsTheFrameworkWouldTrustAreBounded)
 {
     // These make juce::ValueTree::readFromStream reserve gigabytes or recurse without limit;
-    // the session reader must finish quickly with a valid tree and defaults.
+    // the session reader must finish quickly: with the defaults for a whole tree whose children
+    // it never reads, and with nothing changed for the rest.
     const auto& c = GetParam();
     auto p = makeStandalone();
     p->setUiState ("before");
     p->setStateInformation (c.bytes.data(), static_cast<int> (c.bytes.size()));
-    EXPECT_TRUE (p->savedSession().uiState != "before") << c.name;
+    EXPECT_EQ (p->savedSession().uiState, c.whole ? "" : "before") << c.name;
 }
 
 namespace
 {
 std::vector<juce::uint8> header (int numProps)
 {
-    std::vector<juce::uint8> v { 'T', 0, 4 };
+    std::vector<juce::uint8> v { 'T', 'i', 'n', 'd', 'l', 'e', 0, 4 };
     for (int i = 0; i < 4; ++i)
         v.push_back (static_cast<juce::uint8> (numProps >> (8 * i)));
     return v;
@@ -374,22 +388,20 @@ std::vector<juce::uint8> deepChildren (int depth)
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P (Hostile, HostileTest, ::testing::Values (
-    HostileCase { "hugeChildCount", [] { auto v = header (0); v.insert (v.end(), { 4, 0xff, 0xff, 0xff, 0x7f }); return v; }() },
-    HostileCase { "hugeArrayCount", [] { auto v = header (1); v.insert (v.end(), { 'a', 0, 1, 1, 7, 4, 0xff, 0xff, 0xff, 0x7f }); return v; }() },
-    HostileCase { "hugeBinarySize", [] { auto v = header (1); v.insert (v.end(), { 's', 'r', 'c', 'W', 'a', 'v', 0, 4, 0xff, 0xff, 0xff, 0x7f, 8, 1, 2, 3 }); return v; }() },
-    HostileCase { "hugeStringSize", [] { auto v = header (1); v.insert (v.end(), { 'u', 'i', 'S', 't', 'a', 't', 'e', 0, 4, 0xff, 0xff, 0xff, 0x7f, 5, 'x' }); return v; }() },
-    HostileCase { "hugePropertyCount", header (0x7fffffff) },
-    HostileCase { "deepArrays", deepArrays (400000) },
-    HostileCase { "deepChildren", deepChildren (400000) }),
+    HostileCase { "hugeChildCount", [] { auto v = header (0); v.insert (v.end(), { 4, 0xff, 0xff, 0xff, 0x7f }); return v; }(), true },
+    HostileCase { "hugeArrayCount", [] { auto v = header (1); v.insert (v.end(), { 'a', 0, 1, 1, 7, 4, 0xff, 0xff, 0xff, 0x7f }); return v; }(), false },
+    HostileCase { "hugeBinarySize", [] { auto v = header (1); v.insert (v.end(), { 's', 'r', 'c', 'W', 'a', 'v', 0, 4, 0xff, 0xff, 0xff, 0x7f, 8, 1, 2, 3 }); return v; }(), false },
+    HostileCase { "hugeStringSize", [] { auto v = header (1); v.insert (v.end(), { 'u', 'i', 'S', 't', 'a', 't', 'e', 0, 4, 0xff, 0xff, 0xff, 0x7f, 5, 'x' }); return v; }(), false },
+    HostileCase { "hugePropertyCount", header (0x7fffffff), false },
+    HostileCase { "deepArrays", deepArrays (400000), false },
+    HostileCase { "deepChildren", deepChildren (400000), false }),
     [] (const auto& info) { return std::string (info.param.name); });
 
-TEST (SessionBlob, HugeBinaryIsTruncatedToTheBytesPresent)
+TEST (SessionBlob, AudioLongerThanTheBlobIsNotLoaded)
 {
     auto v = header (1);
     v.insert (v.end(), { 's', 'r', 'c', 'W', 'a', 'v', 0, 4, 0xff, 0xff, 0xff, 0x7f, 8, 1, 2, 3 });
-    const auto s = TindleProcessor::readStateBlob (v.data(), v.size());
-    ASSERT_TRUE (s.has_value());
-    EXPECT_EQ (s->srcWav.getSize(), 3u);
+    EXPECT_FALSE (TindleProcessor::readStateBlob (v.data(), v.size()).has_value());
 }
 
 TEST (SessionBlob, RandomMutationsNeverCrashAndStayStable)
