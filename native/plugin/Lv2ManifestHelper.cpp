@@ -1,14 +1,16 @@
 // The LV2 bundle's manifest writer for this build (the `juce_lv2_helper` target, which JUCE runs
-// on the built module after linking). It is JUCE's own helper, compiled in whole, run with an X
-// display: writing ui.ttl creates the editor, and the editor's web view starts a GTK process
-// that needs a display. On a build machine without one, the helper lost that process's pipe and
-// died of SIGPIPE with ui.ttl empty; here a private Xvfb serves for the second this takes.
+// on the built module after linking). It is JUCE's own helper, compiled in whole. Writing ui.ttl
+// creates the editor to ask whether it resizes; the helper tells the editor to leave out its web
+// view (WebKit's processes crashed the step at times), and a private Xvfb serves as the display
+// on a build machine without one.
 #define main juceLv2ManifestHelperMain
 #include <juce_audio_plugin_client/LV2/juce_LV2ManifestHelper.cpp>
 #undef main
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +27,11 @@ pid_t startPrivateDisplay()
     const auto pid = fork();
     if (pid == 0)
     {
+        // Ends with the helper, and never holds the build's output open after it.
+        prctl (PR_SET_PDEATHSIG, SIGTERM);
+        const auto devNull = open ("/dev/null", O_WRONLY);
+        dup2 (devNull, STDOUT_FILENO);
+        dup2 (devNull, STDERR_FILENO);
         close (fds[0]);
         const auto fd = std::to_string (fds[1]);
         execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24", (char*) nullptr);
@@ -56,6 +63,8 @@ pid_t startPrivateDisplay()
 
 int main (int argc, const char** argv)
 {
+    // The editor is made only to ask whether it resizes: without its web view (PluginEditor.cpp).
+    setenv ("TINDLE_LV2_MANIFEST", "1", 1);
     const auto* display = std::getenv ("DISPLAY");
     const auto xvfb = display == nullptr || *display == 0 ? startPrivateDisplay() : pid_t { 0 };
 

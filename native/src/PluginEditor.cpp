@@ -42,9 +42,14 @@ TindleEditor::TindleEditor (TindleProcessor& p)
       tindleProcessor (p),
       restoreSession (p.savedSession())
 {
-    webView = std::make_unique<juce::WebBrowserComponent> (makeWebViewOptions (*this));
-    addAndMakeVisible (*webView);
-    webView->goToURL (startAddress());
+    // The LV2 manifest step of the build creates an editor only to ask whether it resizes; a web
+    // view there would start WebKit's processes for nothing (and crashed that step at times).
+    if (juce::SystemStats::getEnvironmentVariable ("TINDLE_LV2_MANIFEST", {}).isEmpty())
+    {
+        webView = std::make_unique<juce::WebBrowserComponent> (makeWebViewOptions (*this));
+        addAndMakeVisible (*webView);
+        webView->goToURL (startAddress());
+    }
 
     addAndMakeVisible (dragBar);
 
