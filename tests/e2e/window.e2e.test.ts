@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, test } from "vitest";
 import { e2eAppPath, privateEnvironment, repoRoot, TindleApp } from "./tindleApp.ts";
-import { colours, editorHeight, windowLayout } from "./x11.ts";
+import { colours, editorHeight, namedWindows, windowLayout } from "./x11.ts";
 
 const haveServices = Boolean(process.env.DISPLAY && process.env.JACK_DEFAULT_SERVER);
 const launches = Number(process.env.TINDLE_WINDOW_LAUNCHES ?? 2);
@@ -91,7 +91,10 @@ async function checkOneLaunch(label: string) {
       const border = layout.host.x;
       const below = layout.top.height - editorHeight - border;
       return layout.host.y === below && layout.host.y > border && layout.host.height === editorHeight - dragStripHeight ? layout : undefined;
-    }, 15_000, `${label}: the web view placed below the title bar`, () => previous);
+    }, 15_000, `${label}: the web view placed below the title bar`, () => {
+      execFileSync("import", ["-window", "root", join(results, `window-${label}-not-placed.png`)], { timeout: 20_000 });
+      return { layout: previous, windows: namedWindows() };
+    });
 
     const shot = join(results, `window-${label}.png`);
     await until(() => pageShows(shot, host), 15_000, `${label}: the page painted in the web view`, () => shot);

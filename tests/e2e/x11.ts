@@ -33,6 +33,15 @@ export function windowLayout() {
   return host ? { top, host } : undefined;
 }
 
+/** For a failure message: the named windows on the screen, with their sizes and places. */
+export function namedWindows(): string[] {
+  return windowTree(["-root", "-tree"])
+    .split("\n")
+    .filter((line) => /"[^"]+"/.test(line) && geometryLine.test(line))
+    .map((line) => line.trim().replace(/\s+/g, " "))
+    .slice(0, 20);
+}
+
 /** xwininfo's tree, or nothing when a window went away while it was being read (a closing app's). */
 function windowTree(args: string[]): string {
   try {
