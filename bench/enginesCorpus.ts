@@ -14,6 +14,7 @@ import { fileURLToPath } from "node:url";
 import { makeClip, type AudioClip } from "../page/src/audio/clip";
 import type { Lane } from "../page/src/analysis/types";
 import { seededRandom } from "../page/src/analysis/testSignals";
+import { renderToolsAvailable } from "./loopsSamples";
 
 export const RATE = 44100;
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
@@ -299,13 +300,5 @@ export function buildCorpus(kits: readonly string[] = KIT_NAMES): CorpusItem[] {
 }
 
 export function corpusAvailable(): boolean {
-  const tools = ["sox", "fluidsynth"].every((t) => {
-    try {
-      execFileSync("which", [t], { stdio: "ignore" });
-      return true;
-    } catch {
-      return false;
-    }
-  });
-  return tools && Object.values(SOUNDFONTS).every(existsSync) && Object.keys(HYDROGEN_KITS).every((k) => existsSync(join(HYDROGEN, k)));
+  return renderToolsAvailable() && Object.values(SOUNDFONTS).every(existsSync) && Object.keys(HYDROGEN_KITS).every((k) => existsSync(join(HYDROGEN, k)));
 }

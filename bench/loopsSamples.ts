@@ -90,8 +90,9 @@ export function loadKit(name: string): Kit {
   return { name, sounds };
 }
 
-export function kitsAvailable(): boolean {
-  const tools = ["sox", "fluidsynth"].every((t) => {
+/** Whether sox and fluidsynth, which render the kits, are on the path. */
+export function renderToolsAvailable(): boolean {
+  return ["sox", "fluidsynth"].every((t) => {
     try {
       execFileSync("which", [t], { stdio: "ignore" });
       return true;
@@ -99,5 +100,8 @@ export function kitsAvailable(): boolean {
       return false;
     }
   });
-  return tools && existsSync(SOUNDFONT) && Object.keys(HYDROGEN_KITS).every((k) => existsSync(join(HYDROGEN, k)));
+}
+
+export function kitsAvailable(): boolean {
+  return renderToolsAvailable() && existsSync(SOUNDFONT) && Object.keys(HYDROGEN_KITS).every((k) => existsSync(join(HYDROGEN, k)));
 }
