@@ -23,11 +23,11 @@ const BODY_TO_HZ = 1000;
 const UNDER = 0.05;
 
 /** Peaks of the onset function of the bands centred from `fromHz` up to `toHz`. */
-function bandGroupPeaks(spec: BandSpectrogram, log: Float32Array, fromHz: number, toHz: number, settings: PeakSettings): number[] {
+function bandGroupPeaks(spectrogram: BandSpectrogram, log: Float32Array, fromHz: number, toHz: number, settings: PeakSettings): number[] {
   let from = 0;
-  while (from < BAND_COUNT - 1 && spec.centreHz[from] < fromHz) from++;
+  while (from < BAND_COUNT - 1 && spectrogram.centreHz[from] < fromHz) from++;
   let to = from;
-  while (to < BAND_COUNT && spec.centreHz[to] < toHz) to++;
+  while (to < BAND_COUNT && spectrogram.centreHz[to] < toHz) to++;
   // Fewer bands rise less: the fixed part of the threshold scales with their share, doubled
   // because a few bands alone are noisier than the sum of all.
   return pickPeaks(onsetFunction(log, from, to), { ...settings, delta: 2 * settings.delta * ((to - from) / BAND_COUNT) });
@@ -46,9 +46,9 @@ function peakSettings(sensitivity: number | undefined): PeakSettings {
 }
 
 /** Each hit's rise per band: the most after the frame against the least just before. */
-function bandRises(spec: BandSpectrogram, frames: readonly number[]): Float64Array[] {
-  const { mag } = spec;
-  const last = spec.frames - 1;
+function bandRises(spectrogram: BandSpectrogram, frames: readonly number[]): Float64Array[] {
+  const { mag } = spectrogram;
+  const last = spectrogram.frames - 1;
   return frames.map((f) => {
     const rise = new Float64Array(BAND_COUNT);
     for (let b = 0; b < BAND_COUNT; b++) {
@@ -107,27 +107,27 @@ export function detectOnsetsAdaptive(clip: AudioClip, options: DetectOptions = {
 export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, options: DetectOptions = {}): OnsetAnalysis {
   const gains: VoiceGains = resolveGains(options);
   const layered = options.layered ?? true;
-  const spec = bandSpectrogram(x, sampleRate);
-  const log = compressedBands(spec);
+  const spectrogram = bandSpectrogram(x, sampleRate);
+  const log = compressedBands(spectrogram);
   const odf = onsetFunction(log);
   let odfMax = 0;
   for (const v of odf) odfMax = Math.max(odfMax, v);
   const flux = Array.from(odf, (v) => (odfMax > 0 ? v / odfMax : 0));
-  const fluxHopSec = spec.hop / sampleRate;
+  const fluxHopSec = spectrogram.hop / sampleRate;
   // Quiet hats under a ringing kit barely move the whole-spectrum function: the top bands
   // get their own, and its peaks away from the others join them.
   const settings = peakSettings(options.sensitivity);
-  const hatPeaks = bandGroupPeaks(spec, log, HAT_FROM_HZ, Infinity, settings);
+  const hatPeaks = bandGroupPeaks(spectrogram, log, HAT_FROM_HZ, Infinity, settings);
   // A sound cut off by the clip's end is no hit: frames whose window runs past it are skipped.
-  const lastWhole = (x.length - spec.window / 2) / spec.hop;
+  const lastWhole = (x.length - spectrogram.window / 2) / spectrogram.hop;
   const frames = mergePeaks(pickPeaks(odf, settings), hatPeaks, settings.minGap).filter((f) => f <= lastWhole);
   if (frames.length === 0) return { onsets: [], flux, fluxHopSec };
   // Where the top bands or the snare's body bands rose on their own, a quiet hat or a
   // ghost note sounds under a louder hit.
   const hatRose = framesNear(hatPeaks);
-  const bodyRose = framesNear(bandGroupPeaks(spec, log, BODY_FROM_HZ, BODY_TO_HZ, settings));
+  const bodyRose = framesNear(bandGroupPeaks(spectrogram, log, BODY_FROM_HZ, BODY_TO_HZ, settings));
 
-  const { activations } = factorise(bandRises(spec, frames), seedTemplates(spec.centreHz));
+  const { activations } = factorise(bandRises(spectrogram, frames), seedTemplates(spectrogram.centreHz));
   const evidence = frames.map((_, j): LaneEvidence => [activations[0][j], activations[1][j], activations[2][j]]);
   const refs = laneReferences(evidence);
 
@@ -143,10 +143,10 @@ export function detectOnsetsAdaptiveMono(x: Float32Array, sampleRate: number, op
   frames.forEach((f, j) => {
     const decision = decideLanes(evidence[j], refs, gains, layered);
     if (decision.voices.length === 0) return;
-    const centre = f * spec.hop;
+    const centre = f * spectrogram.hop;
     const signal = decision.primary === "low" ? plain : sharp;
     // The frame's window (half a window either side of its centre) holds the attack.
-    const attack = findAttack(signal, Math.max(0, centre - 1.6 * spec.hop), centre + 1.3 * spec.hop);
+    const attack = findAttack(signal, Math.max(0, centre - 1.6 * spectrogram.hop), centre + 1.3 * spectrogram.hop);
     if (isSnareRing(decision.strength.mid, attack.jump, centre - lastLoudSnare, sampleRate)) {
       decision.voices = decision.voices.filter((lane) => lane !== "mid");
     }

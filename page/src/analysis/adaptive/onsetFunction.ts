@@ -8,9 +8,9 @@ import { BAND_COUNT, type BandSpectrogram } from "./spectrogram";
 /** Compression strength: log(1 + COMPRESSION · magnitude / the band's loudest). */
 const COMPRESSION = 1000;
 
-/** The spectrogram's magnitudes compressed, frame-major like `spec.mag`. */
-export function compressedBands(spec: BandSpectrogram): Float32Array {
-  const { mag } = spec;
+/** The spectrogram's magnitudes compressed, frame-major like `spectrogram.mag`. */
+export function compressedBands(spectrogram: BandSpectrogram): Float32Array {
+  const { mag } = spectrogram;
   // Each band against its own loudest value, so a band only hats reach counts like the kick's.
   const loudest = new Float64Array(BAND_COUNT);
   for (let i = 0; i < mag.length; i++) {
