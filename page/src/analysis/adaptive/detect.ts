@@ -10,7 +10,7 @@ import { clamp } from "../round";
 import { velocityCurve } from "../scoring";
 import { resolveGains } from "../detect";
 import { LANES, type DetectOptions, type LaneVelocities, type Onset, type OnsetAnalysis, type VoiceGains } from "../types";
-import { BAND_COUNT, bandSpectrogram, type BandSpectrogram } from "./spectrogram";
+import { BAND_COUNT, bandSpectrogram, type BandSpectrogram } from "./bandMagnitudes";
 import { compressedBands, mergePeaks, onsetFunction, pickPeaks, type PeakSettings } from "./onsetFunction";
 import { factorise, seedTemplates } from "./templates";
 import { attackSignal, findAttack } from "./attack";

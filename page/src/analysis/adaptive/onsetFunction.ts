@@ -3,7 +3,7 @@
 // under the backbeat still rises clearly where nothing else sounds in its bands; the
 // threshold follows the local mean of the function, so busy passages need more.
 
-import { BAND_COUNT, type BandSpectrogram } from "./spectrogram";
+import { BAND_COUNT, type BandSpectrogram } from "./bandMagnitudes";
 
 /** Compression strength: log(1 + COMPRESSION · magnitude / the band's loudest). */
 const COMPRESSION = 1000;

@@ -3,7 +3,7 @@
 // snare, hat) times per-hit activations. The templates start from generic drum
 // shapes and are refined on the loop, held near their seeds so lanes keep their meaning.
 
-import { BAND_COUNT } from "./spectrogram";
+import { BAND_COUNT } from "./bandMagnitudes";
 
 export const LANE_COUNT = 3;
 const ITERATIONS = 40;
