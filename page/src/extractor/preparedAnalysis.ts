@@ -4,7 +4,7 @@
 import type { AudioClip } from "../audio/clip";
 import type { DetectOptions } from "../analysis/types";
 import type { GridDiv, GrooveAnalysis } from "../grid/types";
-import type { AnalyzeGroove } from "../groove/derive";
+import { detectOptionsOf, type AnalyzeGroove } from "../groove/derive";
 import { analysisTempo } from "../groove/tempo";
 import type { GrooveEditState } from "../groove/types";
 
@@ -17,10 +17,7 @@ export interface AnalysisRequest {
 
 /** The analysis the groove model asks for with this clip and these edits. */
 export function analysisRequest(clip: AudioClip, edits: GrooveEditState): AnalysisRequest {
-  const { sensitivity, gridDiv, layered, gains } = edits;
-  const options: DetectOptions = { sensitivity, gains: { ...gains }, layered };
-  if (edits.engine === "adaptive") options.engine = "adaptive";
-  return { clip, bpm: analysisTempo(edits.bpmOverride), gridDiv, options };
+  return { clip, bpm: analysisTempo(edits.bpmOverride), gridDiv: edits.gridDiv, options: detectOptionsOf(edits) };
 }
 
 function sameRequest(a: AnalysisRequest, b: AnalysisRequest): boolean {

@@ -50,6 +50,13 @@ function analysisKey(clip: AudioClip, edits: GrooveEditState): AnalysisKey {
   return { clip, bpm: analysisTempo(edits.bpmOverride), gridDiv, sensitivity, kick: gains.kick, snare: gains.snare, hat: gains.hat, layered, engine };
 }
 
+/** The detection settings of an edit state; the engine only when it is not the classic one. */
+export function detectOptionsOf(edits: GrooveEditState): DetectOptions {
+  const options: DetectOptions = { sensitivity: edits.sensitivity, gains: { ...edits.gains }, layered: edits.layered };
+  if (edits.engine === "adaptive") options.engine = "adaptive";
+  return options;
+}
+
 const sameKey = (a: AnalysisKey, b: AnalysisKey) =>
   (Object.keys(a) as (keyof AnalysisKey)[]).every((field) => a[field] === b[field]);
 
@@ -59,9 +66,7 @@ export function createAnalysisMemo(analyze: AnalyzeGroove) {
   return (clip: AudioClip, edits: GrooveEditState): GrooveAnalysis => {
     const key = analysisKey(clip, edits);
     if (!last || !sameKey(last.key, key)) {
-      const options: DetectOptions = { sensitivity: key.sensitivity, gains: { ...edits.gains }, layered: key.layered };
-      if (key.engine === "adaptive") options.engine = "adaptive";
-      last = { key, analysis: analyze(clip, key.bpm, key.gridDiv, options) };
+      last = { key, analysis: analyze(clip, key.bpm, key.gridDiv, detectOptionsOf(edits)) };
     }
     return last.analysis;
   };
