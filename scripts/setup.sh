@@ -11,7 +11,7 @@ packages=(
   libasound2-dev libjack-jackd2-dev libwebkit2gtk-4.1-dev libgtk-3-dev libcurl4-openssl-dev
   libxcursor-dev libxinerama-dev libxrandr-dev libxcomposite-dev libfreetype-dev libfontconfig1-dev mesa-common-dev
   librubberband-dev libgtest-dev libbenchmark-dev valgrind
-  jackd2 xvfb xauth x11-apps x11-utils xdotool openbox stress-ng imagemagick sox lame
+  jackd2 gdb xvfb xauth x11-apps x11-utils xdotool openbox stress-ng imagemagick sox lame
   chromium chromium-driver fonts-dejavu-core fonts-noto-color-emoji  # the page's ⏸ and 🎲 buttons
   fluidsynth fluid-soundfont-gm aubio-tools
   gstreamer1.0-libav gstreamer1.0-tools  # the web view decodes M4A and AIFF through libav (not plugins-bad: its AIFF parser can stall a decode)

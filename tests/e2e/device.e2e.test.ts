@@ -11,6 +11,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, afterEach, describe, expect, test } from "vitest";
+import { threadStacks } from "./threadStacks.ts";
 import { privateEnvironment, repoRoot } from "./tindleApp.ts";
 
 const shippedApp = join(repoRoot, "build/native/Tindle_artefacts/Release/Standalone/Tindle");
@@ -264,7 +265,9 @@ describe.skipIf(!haveServices)("audio engine on the JACK dummy device", () => {
 
     // Quit as the close button would: the wrapper saves the processor's state blob and its keys.
     await command("quit");
-    await until(() => app.exitCode !== null || app.signalCode !== null, 15_000, "the application quitting");
+    await until(() => app.exitCode !== null || app.signalCode !== null, 15_000, "the application quitting").catch((e: Error) => {
+      throw new Error(`${e.message}; stderr: ${stderrOf.get(app)?.()}\nthreads:\n${threadStacks(app.pid)}`);
+    });
     const settings = readFileSync(join(home, ".config", "Tindle.settings"), "utf8");
     expect(settingsValue(settings, "shouldMuteInput")).toBe("0");
     const blob = decodeJuceBase64(settingsValue(settings, "filterState") ?? "0.");

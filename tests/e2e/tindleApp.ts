@@ -4,6 +4,7 @@
 import { spawn, type ChildProcess } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join, resolve } from "node:path";
+import { threadStacks } from "./threadStacks.ts";
 
 export const repoRoot = resolve(import.meta.dirname, "../..");
 export const e2eAppPath = process.env.TINDLE_E2E_APP ?? join(repoRoot, "build/native/Tindle_E2E");
@@ -165,7 +166,10 @@ export class TindleApp {
     this.command({ op: "quit" });
     const deadline = performance.now() + timeoutMs;
     while (this.exited === null && performance.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+    // A hang on the way out is a fault of its own, not something to clear away quietly.
+    const hung = this.exited === null ? threadStacks(this.child.pid) : undefined;
     this.kill();
+    if (hung !== undefined) throw new Error(`Tindle did not quit within ${timeoutMs} ms; its threads:\n${hung}`);
   }
 
   /** Kills the whole process group (WebKit's child survives SIGTERM to the parent alone). */

@@ -12,6 +12,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, test } from "vitest";
 import { e2eAppPath, privateEnvironment, repoRoot, TindleApp } from "./tindleApp.ts";
+import { threadStacks } from "./threadStacks.ts";
 import { colours, editorHeight, namedWindows, windowLayout } from "./x11.ts";
 
 const haveServices = Boolean(process.env.DISPLAY && process.env.JACK_DEFAULT_SERVER);
@@ -129,6 +130,35 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("the window when it op
     await (managed ? withWindowManager(run) : run());
   }, 60_000 + launches * 30_000);
 });
+
+describe.skipIf(!haveServices || !existsSync(e2eAppPath))("the window when it quits", () => {
+  // A loaded machine can keep the web view's process from leaving within its grace period;
+  // a stopped process stands in for that, every time.
+  test("Tindle quits even when its web view's process does not answer", async () => {
+    const home = privateHome();
+    const app = await TindleApp.launch({ home, startPath: "" });
+    try {
+      await app.waitFor((r) => r.op === "toNative" && r.payload.type === "ready", 30_000);
+      const webView = processesOfHome(home).find((pid) => commandLine(pid).includes("--juce-gtkwebkitfork-child"));
+      expect(webView, `the web view's process among ${processesOfHome(home).map(describeProcess)}`).toBeDefined();
+      process.kill(webView!, "SIGSTOP");
+      app.command({ op: "quit" });
+      await until(() => app.exited !== null, 15_000, "Tindle quitting", () => threadStacks(app.child.pid));
+      expect(app.exited).toBe(0);
+      expect(commandLine(webView!), "the web view's process after Tindle quit").toBe("");
+    } finally {
+      app.kill();
+    }
+  }, 60_000);
+});
+
+function commandLine(pid: number): string {
+  try {
+    return readFileSync(`/proc/${pid}/cmdline`, "latin1");
+  } catch {
+    return "";
+  }
+}
 
 /** Pids of the processes started with this HOME: the launch under test and everything it
     started (WebKit's helpers inherit the environment), never a Tindle the user runs. */
