@@ -25,10 +25,20 @@ run_vitest() { # name config
       const r = JSON.parse(fs.readFileSync(process.argv[1], "utf8"));
       const failedSuites = r.testResults.filter(f => f.status === "failed" && f.assertionResults.length === 0).length;
       fs.writeFileSync(process.argv[2], `${r.numPassedTests} ${r.numFailedTests + failedSuites} ${r.numPendingTests + r.numTodoTests}\n`);
-    } catch { }' "$results/$name.json" "$results/$name.counts"
+      // What failed, a line each, for the end of the log (a CI log may keep only its end).
+      const firstLine = (m) => (m ?? "").replace(/\x1b\[[0-9;]*m/g, "").split("\n").find((l) => l.trim()) ?? "";
+      const lines = r.testResults.flatMap((f) => {
+        const file = f.name.replace(/^.*?\/(?=(page|tests|tools|service|cli)\/)/, "");
+        const tests = f.assertionResults.filter((a) => a.status === "failed").map((a) => `${file} > ${a.fullName}: ${firstLine(a.failureMessages?.[0])}`);
+        return tests.length || f.status !== "failed" ? tests : [`${file}: ${firstLine(f.message)}`];
+      });
+      fs.writeFileSync(process.argv[3], lines.map((l) => l.slice(0, 400) + "\n").join(""));
+    } catch { }' "$results/$name.json" "$results/$name.counts" "$results/$name.failures"
 }
 
 suites=(native typecheck page browser e2e hosts)
+failed_native="$root/build/native/Testing/Temporary/LastTestsFailed.log"
+rm -f "$failed_native"
 "$root/scripts/test-native.sh" "$results/native.counts"
 if (cd "$root" && npx tsc --noEmit -p .); then echo "1 0"; else echo "0 1"; fi > "$results/typecheck.counts"
 run_vitest page vitest.config.ts
@@ -36,6 +46,14 @@ run_vitest browser vitest.browser.config.ts
 "$root/scripts/with-services.sh" bash -c "$(declare -f run_vitest); root='$root' results='$results' run_vitest e2e vitest.e2e.config.ts"
 # The VST3 and LV2 plug-ins in real hosts (jalv, Ardour 7), with services of their own.
 "$root/scripts/with-services.sh" bash -c "$(declare -f run_vitest); root='$root' results='$results' run_vitest hosts vitest.hosts.config.ts"
+
+[ -s "$failed_native" ] && sed 's/^[0-9]*://' "$failed_native" > "$results/native.failures"
+if cat "$results"/*.failures 2>/dev/null | grep -q .; then
+  echo "failed tests:"
+  for s in "${suites[@]}"; do
+    [ -f "$results/$s.failures" ] && sed "s/^/  $s: /" "$results/$s.failures"
+  done
+fi
 
 passed=0; failed=0; skipped=0
 for s in "${suites[@]}"; do
