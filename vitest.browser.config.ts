@@ -9,5 +9,8 @@ export default defineConfig({
     testTimeout: 60_000,
     hookTimeout: 120_000,
     fileParallelism: false,
+    // What a page does after a click (fetch, decode, analyse) can take seconds on a busy
+    // machine: a poll waits for it that long, where vitest's own default gives up after 1 s.
+    expect: { poll: { timeout: 20_000 } },
   },
 });
