@@ -12,6 +12,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, test } from "vitest";
 import { e2eAppPath, privateEnvironment, repoRoot, TindleApp } from "./tindleApp.ts";
+import { pageValue } from "./pageInput.ts";
 import { threadStacks } from "./threadStacks.ts";
 import { colours, editorHeight, namedWindows, windowLayout } from "./x11.ts";
 
@@ -133,12 +134,14 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("the window when it op
 
 describe.skipIf(!haveServices || !existsSync(e2eAppPath))("the window when it quits", () => {
   // A loaded machine can keep the web view's process from leaving within its grace period;
-  // a stopped process stands in for that, every time.
+  // a stopped process stands in for that, every time. It is stopped once the page has its
+  // starter loop: an answer larger than the pipe holds, written to a process that no longer
+  // reads, would block the message thread before the quit is even seen.
   test("Tindle quits even when its web view's process does not answer", async () => {
     const home = privateHome();
     const app = await TindleApp.launch({ home, startPath: "" });
     try {
-      await app.waitFor((r) => r.op === "toNative" && r.payload.type === "ready", 30_000);
+      await pageValue<string>(app, `JSON.stringify(document.querySelector(".extractor-view")?.dataset.state ?? "")`, (s) => s === "analysed", "the starter loop analysed");
       const webView = processesOfHome(home).find((pid) => commandLine(pid).includes("--juce-gtkwebkitfork-child"));
       expect(webView, `the web view's process among ${processesOfHome(home).map(describeProcess)}`).toBeDefined();
       process.kill(webView!, "SIGSTOP");
