@@ -257,8 +257,13 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
     const slot = await screenBox(app, "[data-strip=midi] [data-fader]");
     const y = Math.round(slot.y + slot.height / 2);
     const mark = app.mark;
-    execFileSync("xdotool", ["mousemove", "--sync", String(Math.round(slot.x + slot.width / 2)), String(y), "mousedown", "1"]);
-    execFileSync("xdotool", ["mousemove", "--sync", String(Math.round(slot.x - 20)), String(y), "mouseup", "1"]);
+    // One xdotool run for the whole drag: the press already moves the fader, and a pause of
+    // more than 250 ms before the next move (two runs on a busy machine) restarts playback
+    // once for the press and again for the release, as the mixer does for a hand that pauses.
+    execFileSync("xdotool", [
+      "mousemove", "--sync", String(Math.round(slot.x + slot.width / 2)), String(y), "mousedown", "1",
+      "mousemove", "--sync", String(Math.round(slot.x - 20)), String(y), "mouseup", "1",
+    ]);
     await pageValue<string | null>(
       app,
       `JSON.stringify(document.querySelector("[data-strip=midi] [data-fader]")?.getAttribute("aria-valuenow") ?? null)`,
