@@ -27,6 +27,9 @@ async function open(): Promise<{ page: Page; close(): Promise<void> }> {
   await page.addInitScript({ content: fakeBackendScript() });
   await page.goto(`${built.server.origin}/`);
   await expect.poll(() => page.locator(".extractor-view").getAttribute("data-load-id")).toBe("-1");
+  // The starter loop's load ends with its audio sent, in slices after the panels are drawn;
+  // a check of the last message sent must not meet that instead.
+  await page.waitForFunction(() => (window as any).__emitted.some((e: any) => e.payload.type === "sourceAudio"));
   return { page, close: () => context.close() };
 }
 

@@ -6,7 +6,7 @@
 // above the drag strip. Each launch checks where the embedded window sits, and that the close
 // button is drawn, by screenshot. TINDLE_WINDOW_LAUNCHES sets the launches per window-manager
 // mode (2 by default; the closing note's proof used 20).
-import { execFileSync, spawn, type ChildProcess } from "node:child_process";
+import { execFileSync, spawn, spawnSync, type ChildProcess } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -60,12 +60,18 @@ async function withWindowManager<T>(run: () => Promise<T>): Promise<T> {
       } catch {
         return false;
       }
-    }, 20_000, "openbox managing the display", () => ({ exit: wm.exitCode ?? wm.signalCode, output: wmErrors }));
+    }, 20_000, "openbox managing the display", () => ({ exit: wm.exitCode ?? wm.signalCode, output: wmErrors, display: process.env.DISPLAY, xdpyinfo: displayAnswer() }));
     return await run();
   } finally {
     wm.kill();
     await new Promise((done) => (wm.exitCode !== null ? done(undefined) : wm.once("exit", done)));
   }
+}
+
+/** Whether another client can open the display now, for a failure message. */
+function displayAnswer(): string {
+  const probe = spawnSync("xdpyinfo", [], { encoding: "utf8", timeout: 10_000 });
+  return probe.status === 0 ? "answers" : `fails (${probe.error?.message ?? probe.stderr.trim()})`;
 }
 
 /** The page is on the screen once the web view's upper part shows its dark ground (WebKit
