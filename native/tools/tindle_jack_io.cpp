@@ -44,6 +44,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -243,6 +244,16 @@ int usage()
                  "                      [--wait SECONDS]\n";
     return 1;
 }
+
+/** Ends a run whose work is done and whose output is written. libjack 1.9.21 can deadlock in
+    jack_client_close (jackaudio/jack2 issue 395), which would hang whoever waits for this tool;
+    the server drops a client whose connection closes, so the process simply ends. */
+[[noreturn]] void leaveServer()
+{
+    std::cout.flush();
+    std::fflush (nullptr);
+    std::_Exit (0);
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -318,8 +329,7 @@ int main (int argc, char** argv)
             }
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
         }
-        jack_client_close (s.client);
-        return 0;
+        leaveServer();
     }
 
     const auto serverRate = jack_get_sample_rate (s.client);
@@ -413,11 +423,11 @@ int main (int argc, char** argv)
     }
 
     jack_deactivate (s.client);
-    jack_client_close (s.client);
 
     if (! recordPath.empty() && ! writeFloatWav (recordPath, s.recorded, serverRate))
     {
         std::cerr << "tindle-jack-io: cannot write " << recordPath << "\n";
+        jack_client_close (s.client);
         return 2;
     }
 
@@ -430,5 +440,5 @@ int main (int argc, char** argv)
         json << (i > 0 ? "," : "") << "\"" << connected[i] << "\"";
     json << "]}";
     std::cout << json.str() << std::endl;
-    return 0;
+    leaveServer();
 }

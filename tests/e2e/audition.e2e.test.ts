@@ -23,6 +23,7 @@ import {
 import { e2eAppPath, repoRoot, TindleApp, type Report } from "./tindleApp.ts";
 import { toBase64, writeWav16 } from "./wavFiles.ts";
 import { clickAt, pageValue, screenBox } from "./pageInput.ts";
+import { jackListing } from "./jackListing.ts";
 
 const haveServices = Boolean(process.env.DISPLAY && process.env.JACK_DEFAULT_SERVER);
 const jackTool = join(repoRoot, "build/native/tindle-jack-io");
@@ -89,7 +90,7 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
   async function tindleOutputs(): Promise<string[]> {
     const deadline = Date.now() + 15_000;
     for (;;) {
-      const ports = execFileSync("jack_lsp", [], { encoding: "utf8" })
+      const ports = jackListing()
         .split("\n")
         .map((l) => l.trim())
         .filter((l) => /^(Tindle|JUCE)/.test(l) && /:out/i.test(l));
@@ -134,7 +135,7 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
       const deadline = Date.now() + 10_000;
       let listing = "";
       for (;;) {
-        listing = execFileSync("jack_lsp", ["-c"], { encoding: "utf8" });
+        listing = jackListing(["-c"]);
         // A connection shows as the recorder's port indented below one of Tindle's.
         if (new RegExp(`^\\s+${name}:rec_1$`, "m").test(listing)) return;
         if (Date.now() > deadline) throw new Error(`timed out waiting for the recorder's connections; jack_lsp -c: ${listing.slice(0, 600)}`);

@@ -13,6 +13,7 @@ import { join } from "node:path";
 import { afterAll, afterEach, describe, expect, test } from "vitest";
 import { threadStacks } from "./threadStacks.ts";
 import { privateEnvironment, repoRoot } from "./tindleApp.ts";
+import { jackListing } from "./jackListing.ts";
 
 const shippedApp = join(repoRoot, "build/native/Tindle_artefacts/Release/Standalone/Tindle");
 const probeApp = join(repoRoot, "build/native/Tindle_Probe");
@@ -77,7 +78,7 @@ async function until<T>(probe: () => T | undefined | false | null, timeoutMs: nu
 }
 
 function tindlePorts(): string[] {
-  return execFileSync("jack_lsp", [], { encoding: "utf8" })
+  return jackListing()
     .split("\n")
     .map((l) => l.trim())
     .filter((l) => /^Tindle:/.test(l));
@@ -204,7 +205,7 @@ describe.skipIf(!haveServices)("audio engine on the JACK dummy device", () => {
       const s = status();
       return s?.ready && s.lastBlockMs > 0 ? s : undefined;
     }, 30_000, "the processor running").catch((e: Error) => {
-      const ports = execFileSync("jack_lsp", [], { encoding: "utf8" }).replace(/\n/g, " ");
+      const ports = jackListing().replace(/\n/g, " ");
       throw new Error(`${e.message}; last status ${JSON.stringify(status())}, exit ${app.exitCode ?? app.signalCode}, ` +
         `JACK ports: ${ports}; stderr: ${stderrOf.get(app)?.()}`);
     });

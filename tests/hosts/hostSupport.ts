@@ -10,6 +10,7 @@ import { clipToWav } from "../../page/src/audio/wav.ts";
 import type { DrumTake } from "../e2e/drumTake.ts";
 import { privateEnvironment, repoRoot } from "../e2e/tindleApp.ts";
 import { readWav } from "../e2e/wavFiles.ts";
+import { jackListing } from "../e2e/jackListing.ts";
 
 export { repoRoot };
 
@@ -226,7 +227,7 @@ export function waitJackClientGone(name: string, seconds = 15) {
 
 /** Ports of one JACK client. */
 export function jackPorts(client: string): string[] {
-  return execFileSync("jack_lsp", [], { encoding: "utf8" })
+  return jackListing()
     .split("\n")
     .map((l) => l.trim())
     .filter((l) => l.startsWith(`${client}:`));
