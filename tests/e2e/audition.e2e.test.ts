@@ -23,7 +23,7 @@ import {
 import { e2eAppPath, repoRoot, TindleApp, type Report } from "./tindleApp.ts";
 import { toBase64, writeWav16 } from "./wavFiles.ts";
 import { clickAt, pageValue, screenBox } from "./pageInput.ts";
-import { jackListing } from "./jackListing.ts";
+import { jackListing, jackPortNames } from "./jackListing.ts";
 
 const haveServices = Boolean(process.env.DISPLAY && process.env.JACK_DEFAULT_SERVER);
 const jackTool = join(repoRoot, "build/native/tindle-jack-io");
@@ -90,9 +90,7 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
   async function tindleOutputs(): Promise<string[]> {
     const deadline = Date.now() + 15_000;
     for (;;) {
-      const ports = jackListing()
-        .split("\n")
-        .map((l) => l.trim())
+      const ports = jackPortNames()
         .filter((l) => /^(Tindle|JUCE)/.test(l) && /:out/i.test(l));
       if (ports.length > 0) return ports;
       if (Date.now() > deadline) throw new Error("timed out waiting for Tindle's JACK output ports; jack_lsp lists none");

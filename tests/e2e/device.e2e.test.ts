@@ -13,7 +13,7 @@ import { join } from "node:path";
 import { afterAll, afterEach, describe, expect, test } from "vitest";
 import { threadStacks } from "./threadStacks.ts";
 import { privateEnvironment, repoRoot } from "./tindleApp.ts";
-import { jackListing } from "./jackListing.ts";
+import { jackListing, jackPortNames } from "./jackListing.ts";
 
 const shippedApp = join(repoRoot, "build/native/Tindle_artefacts/Release/Standalone/Tindle");
 const probeApp = join(repoRoot, "build/native/Tindle_Probe");
@@ -78,9 +78,7 @@ async function until<T>(probe: () => T | undefined | false | null, timeoutMs: nu
 }
 
 function tindlePorts(): string[] {
-  return jackListing()
-    .split("\n")
-    .map((l) => l.trim())
+  return jackPortNames()
     .filter((l) => /^Tindle:/.test(l));
 }
 

@@ -8,16 +8,14 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { e2eAppPath, repoRoot, TindleApp } from "./tindleApp.ts";
 import { bestAlignment, fromBase64, noiseBurstSignal, readWav, toBase64, writeWav16 } from "./wavFiles.ts";
-import { jackListing } from "./jackListing.ts";
+import { jackPortNames } from "./jackListing.ts";
 
 const haveServices = Boolean(process.env.DISPLAY && process.env.JACK_DEFAULT_SERVER);
 const jackTool = join(repoRoot, "build/native/tindle-jack-io");
 
 function jackPorts(pattern: string): string[] {
-  return jackListing()
-    .split("\n")
-    .map((l) => l.trim())
-    .filter((l) => l && new RegExp(pattern).test(l));
+  return jackPortNames()
+    .filter((l) => new RegExp(pattern).test(l));
 }
 
 async function until<T>(probe: () => T | undefined | false, timeoutMs: number, what: string): Promise<T> {

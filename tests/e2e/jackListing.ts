@@ -9,3 +9,11 @@ export function jackListing(args: string[] = []): string {
   const run = spawnSync("stdbuf", ["-o0", "jack_lsp", ...args], { encoding: "utf8", timeout: 5_000, killSignal: "SIGKILL" });
   return run.stdout ?? "";
 }
+
+/** The port names in that list, a name each. */
+export function jackPortNames(): string[] {
+  return jackListing()
+    .split("\n")
+    .map((l) => l.trim())
+    .filter(Boolean);
+}

@@ -10,7 +10,7 @@ import { clipToWav } from "../../page/src/audio/wav.ts";
 import type { DrumTake } from "../e2e/drumTake.ts";
 import { privateEnvironment, repoRoot } from "../e2e/tindleApp.ts";
 import { readWav } from "../e2e/wavFiles.ts";
-import { jackListing } from "../e2e/jackListing.ts";
+import { jackPortNames } from "../e2e/jackListing.ts";
 
 export { repoRoot };
 
@@ -227,9 +227,7 @@ export function waitJackClientGone(name: string, seconds = 15) {
 
 /** Ports of one JACK client. */
 export function jackPorts(client: string): string[] {
-  return jackListing()
-    .split("\n")
-    .map((l) => l.trim())
+  return jackPortNames()
     .filter((l) => l.startsWith(`${client}:`));
 }
 
