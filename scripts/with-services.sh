@@ -16,11 +16,14 @@ export DISPLAY=":$display_number"
 # Real-time scheduling, as on a musician's machine: the JACK cycle (and every client's process
 # thread, which libjack raises too) preempts ordinary work, so audio stays continuous while the
 # cores are busy. Without the right to real-time scheduling the server runs without it.
+# Synchronous mode: a cycle ends only once every client has run it. In JACK 2's default mode a
+# client still running at the deadline misses that cycle while the others go on, so a recording
+# slips whole blocks against what Tindle played; here a late cycle only comes late.
 export JACK_DEFAULT_SERVER="tindle-$$"
 export JACK_NO_AUDIO_RESERVATION=1
 realtime=(-R -P 70)
 chrt -f 1 true 2>/dev/null || realtime=(--no-realtime)
-jackd "${realtime[@]}" -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p 512 -C 2 -P 2 >"$run_dir/jackd.log" 2>&1 &
+jackd "${realtime[@]}" -S -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p 512 -C 2 -P 2 >"$run_dir/jackd.log" 2>&1 &
 jack_pid=$!
 service_started=0
 cleanup() {
