@@ -246,8 +246,7 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("hearing the groove in
     expect(bothPlayback.loopEndSec).toBeCloseTo(loopSec, 4);
     const both = loopAndGrooveIn(await recordSteady(loopSec + 0.3, "both"));
     // At unity levels both parts share one weight (the whole mix is scaled below full scale as one).
-    // Within 3 % (0.26 dB): a level fault is a matter of decibels, while a few JACK xruns in a
-    // reference take on a busy machine (a block dropped or repeated) move the fit by about 1 %.
+    // Within 3 % (0.26 dB): a level fault is a matter of decibels.
     console.log(`[ figure ] "both": loop weight ${both.a.toFixed(4)}, groove weight ${both.b.toFixed(4)}, residual ${both.residual.toFixed(4)}`);
     expect(both.a).toBeGreaterThan(0.3);
     expect(both.b).toBeGreaterThan(0.3);
