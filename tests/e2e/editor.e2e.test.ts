@@ -44,6 +44,12 @@ async function tindlePorts(): Promise<{ inputs: string[]; outputs: string[] }> {
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
+/** Waits for `count` status records after `fromSeq`: a message the native side would have sent
+    with its answer (a tnRestore) has come by then. */
+async function statusRecordsAfter(tindle: TindleApp, fromSeq: number, count: number): Promise<void> {
+  for (let seq = fromSeq, i = 0; i < count; i++) seq = (await tindle.waitFor((r) => r.event === "tnFromNative", 3000, seq + 1)).seq;
+}
+
 describe.skipIf(!haveServices || !existsSync(e2eAppPath))("editor end to end", () => {
   let home = "";
   let app: TindleApp | undefined;
@@ -77,7 +83,7 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("editor end to end", (
     expect(first.at - sent.at).toBeLessThan(500);
     expect(Object.keys(first.payload)).toEqual(["capturing", "seconds", "hostBpm", "captureId", "previewPlaying", "previewEnded"]);
     expect(first.payload.captureId).toBe(0);
-    await sleep(500);
+    await statusRecordsAfter(tindle, first.seq, 3);
     expect(tindle.events("tnRestore")).toHaveLength(0);
 
     // Timer records keep arriving about ten times a second.
@@ -101,7 +107,10 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("editor end to end", (
     await tindle.waitFor((r) => r.event === "tnFromNative" && r.payload.capturing === true, 3000, mark);
 
     execFileSync(jackTool, ["--play", fedPath, ...inputs.slice(0, 2).flatMap((p) => ["--to-port", p])], { timeout: 20_000 });
-    await sleep(300);
+    // The capture holds the last played block once it has grown on after the player left.
+    const afterPlay = tindle.mark;
+    const grown = await tindle.waitFor((r) => r.event === "tnFromNative" && r.payload.capturing === true, 3000, afterPlay);
+    await tindle.waitFor((r) => r.event === "tnFromNative" && r.payload.seconds > grown.payload.seconds, 3000, grown.seq + 1);
 
     const stopMark = tindle.mark;
     await tindle.send({ type: "stopCapture" });
@@ -248,14 +257,18 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("editor end to end", (
     const frames = 4410;
     const source = writeWav16(44100, [noiseBurstSignal(frames, 9)]);
     const uiState = JSON.stringify({ swing: 54, lanes: ["low", "mid", "high"], note: "é ✓" });
+    const mark = tindle.mark;
     await tindle.send(
       { type: "uiState", json: uiState },
       { type: "sourceAudio", demo: false, name: "my loop.wav", bpm: 97.5, wavBase64: toBase64(source) },
     );
-    await sleep(300);
+    // Quit only once the native side has the source: its handler and the test bridge's listener
+    // take each message in the same turn of the message thread, before the quit comes in.
+    await tindle.waitFor((r) => r.op === "toNative" && r.payload.type === "sourceAudio", 10_000, mark);
     await tindle.quit();
     app = undefined;
-    await sleep(500);
+    // The next launch's ports must not be confused with this one's.
+    await until(() => jackPorts("^(Tindle|JUCE)").length === 0, 10_000, "the quit Tindle's JACK ports gone");
 
     // The editor switched the wrapper's input mute off, and the wrapper kept that on quitting.
     const settings = readFileSync(join(home, ".config/Tindle.settings"), "utf8");
@@ -266,7 +279,7 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("editor end to end", (
     const sent = await restarted.send({ type: "ready" });
     const restore = await restarted.waitFor((r) => r.event === "tnRestore", 3000, sent.seq);
     expect(restore.payload).toEqual({ uiState, name: "my loop.wav", bpm: 97.5, demo: false });
-    await sleep(500);
+    await statusRecordsAfter(restarted, restore.seq, 3);
     expect(restarted.events("tnRestore")).toHaveLength(1);
 
     const fetched = await restarted.fetch("restore.wav");
