@@ -107,10 +107,10 @@ describe.skipIf(!haveServices || !existsSync(e2eAppPath))("editor end to end", (
     await tindle.waitFor((r) => r.event === "tnFromNative" && r.payload.capturing === true, 3000, mark);
 
     execFileSync(jackTool, ["--play", fedPath, ...inputs.slice(0, 2).flatMap((p) => ["--to-port", p])], { timeout: 20_000 });
-    // The capture holds the last played block once it has grown on after the player left.
-    const afterPlay = tindle.mark;
-    const grown = await tindle.waitFor((r) => r.event === "tnFromNative" && r.payload.capturing === true, 3000, afterPlay);
-    await tindle.waitFor((r) => r.event === "tnFromNative" && r.payload.seconds > grown.payload.seconds, 3000, grown.seq + 1);
+    // The player has left, so the capture holds its last block once a status record taken after
+    // that arrives: one round trip through the message thread, then the next record.
+    await tindle.evaluate(`"null"`);
+    await tindle.waitFor((r) => r.event === "tnFromNative" && r.payload.capturing === true, 3000, tindle.mark);
 
     const stopMark = tindle.mark;
     await tindle.send({ type: "stopCapture" });
