@@ -41,8 +41,9 @@ if [ -z "${TINDLE_SERVICE_BASE:-}" ]; then
 fi
 export TINDLE_SERVICE_BASE
 if ! "$root/scripts/service.sh" status >/dev/null 2>&1; then
-  if "$root/scripts/service.sh" start >"$run_dir/service.log" 2>&1; then service_started=1
-  else echo "catalogue service did not start:"; cat "$run_dir/service.log"; fi
+  # Marked before it starts, so a run stopped while the service comes up still stops it.
+  service_started=1
+  "$root/scripts/service.sh" start >"$run_dir/service.log" 2>&1 || { echo "catalogue service did not start:"; cat "$run_dir/service.log"; }
 fi
 
 
