@@ -6,8 +6,10 @@ set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 run_dir="$(mktemp -d /tmp/tindle-services.XXXXXX)"
 
-# Xvfb picks a free display itself and writes its number once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$run_dir/display" >"$run_dir/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number once it accepts connections. It never
+# resets: by default an X server resets when its last client leaves and refuses connections
+# meanwhile, so a window manager started just as a test's app quits could fail to open it.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$run_dir/display" >"$run_dir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$run_dir/display" ] && break; sleep 0.1; done
 display_number="$(tr -dc 0-9 < "$run_dir/display")"
